@@ -1,0 +1,15 @@
+#pragma once
+// .BMP files: a 14-byte file header, then a DIB.
+#include <cstdint>
+#include <span>
+
+#include <QImage>
+
+#include "platform/formats/ErrorOr.h"
+#include "platform/formats/Limits.h"
+
+namespace formats {
+
+ErrorOr<QImage> decodeBmpFile(std::span<const std::uint8_t> bytes, const Limits& limits = defaultLimits());
+
+} // namespace formats

@@ -1,0 +1,42 @@
+#pragma once
+// Windows metafiles: parsed once, played onto any QPainter as often as needed.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include <QImage>
+#include <QPainter>
+#include <QRectF>
+
+#include "platform/formats/ErrorOr.h"
+#include "platform/formats/Limits.h"
+
+namespace formats {
+
+class WmfPicture {
+public:
+    // The picture's size in pixels at 96 per inch: from the placeable header's bounding box and
+    // units per inch, else from the window extent (or the extent of what the records draw).
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // Plays the records so that the picture's frame fills target.
+    void play(QPainter& painter, const QRectF& target) const;
+
+    // The picture at natural size on a transparent background.
+    QImage render() const;
+
+    // Parses and validates the records; an impossible record size ends the list with what came
+    // before, or fails when nothing valid came.
+    static ErrorOr<WmfPicture> parse(std::span<const std::uint8_t> bytes, const Limits& limits = defaultLimits());
+
+    struct Data;  // parsed records, shared between copies (a picture never changes once parsed)
+
+private:
+    std::shared_ptr<const Data> data_;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+} // namespace formats

@@ -1,0 +1,43 @@
+#pragma once
+// Components and ownership: a component is destroyed with its owner.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vcl {
+
+class TObject {
+public:
+    virtual ~TObject() = default;
+};
+
+class TComponent : public TObject {
+public:
+    explicit TComponent(TComponent* owner);
+    ~TComponent() override;  // destroys the owned components, the last-created first
+
+    TComponent(const TComponent&) = delete;
+    TComponent& operator=(const TComponent&) = delete;
+
+    TComponent* Owner() const { return owner_; }
+    const std::string& Name() const { return name_; }
+    void SetName(const std::string& name) { name_ = name; }
+    int Tag() const { return tag_; }
+    void SetTag(int tag) { tag_ = tag; }
+
+    std::size_t ComponentCount() const { return components_.size(); }
+    TComponent* Components(std::size_t index) const { return components_.at(index); }
+    TComponent* FindComponent(const std::string& name) const;  // case-insensitive, direct children
+
+    // Called by the form loader after every property of the component was assigned.
+    virtual void Loaded() {}
+
+private:
+    TComponent* owner_ = nullptr;
+    std::string name_;
+    int tag_ = 0;
+    std::vector<TComponent*> components_;  // owned; a component removes itself when destroyed
+};
+
+} // namespace vcl

@@ -1,0 +1,76 @@
+#pragma once
+// DOS drives and paths on the host file system, the way a compatibility layer maps them.
+//
+// A drive table maps letters to host directories (default C: = the user's home, Z: = /;
+// PICTAVO_DRIVES replaces it, e.g. "C=/home/me;D=/media/usb;Z=/"). A DOS path such as
+// C:\PICTURES\bird.bmp resolves component by component, case-insensitively where the exact name is
+// missing. Each drive keeps a current directory, as DOS does; the process's working directory
+// chooses the current drive at start.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace win {
+
+enum class DriveKind { Fixed, Removable, Remote, CdRom, RamDisk };
+
+struct Drive {
+    char letter;                // upper case
+    std::filesystem::path root;  // host directory
+    DriveKind kind;
+    std::string volumeName;      // shown in the drive box
+};
+
+class DriveTable {
+public:
+    // The table from PICTAVO_DRIVES, or the default one.
+    static DriveTable FromEnvironment();
+    // Entries like "C=/home/me;Z=/"; kinds from the entry's suffix ",removable" / ",remote" /
+    // ",cdrom" / ",ram" (default fixed).
+    static DriveTable Parse(std::string_view spec);
+
+    const std::vector<Drive>& Drives() const { return drives_; }
+    const Drive* Find(char letter) const;  // any case
+
+private:
+    std::vector<Drive> drives_;
+};
+
+// The table in force for the process; tests replace it.
+DriveTable& Drives();
+void SetDrives(DriveTable table);
+
+// DOS path -> host path. Relative paths and drive-relative paths ("C:foo", "\foo", "foo") use
+// the current drive and that drive's current directory. Throws vcl::EInOutError naming the path
+// when the drive is not mapped. Missing components are kept as written (the file may be created).
+std::filesystem::path ResolveDosPath(std::string_view dosPath);
+
+// Host path -> DOS path on the drive with the longest matching root ("C:\PICTURES\bird.bmp").
+// Empty when no drive holds it.
+std::string HostToDosPath(const std::filesystem::path& host);
+
+// The DOS path of the running executable (its host path through HostToDosPath).
+std::string ExecutableDosPath();
+
+// Current drive and per-drive current directories ("C:\PICTURES", root "C:\").
+char CurrentDrive();
+void SetCurrentDrive(char letter);
+std::string CurrentDirectory(char drive);  // throws EInOutError for an unmapped drive
+// Checks that the directory exists and is readable (EInOutError otherwise), then makes it the
+// drive's current directory and its drive the current drive. Returns the normalised DOS path.
+std::string ChangeDirectory(std::string_view dosPath);
+
+// Name masks: one or more patterns separated by ';', '*' and '?' wildcards, case-insensitive.
+bool MatchesMask(std::string_view name, std::string_view mask);
+
+struct DirectoryEntry {
+    std::string name;
+    bool isDirectory;
+};
+// The entries of a directory (no "." or "..", no names beginning with "."), in no given order.
+// Throws EInOutError with "<path>: Permission denied" / "No such directory" etc.
+std::vector<DirectoryEntry> ListDirectory(std::string_view dosPath);
+
+} // namespace win
