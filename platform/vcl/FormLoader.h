@@ -1,0 +1,32 @@
+#pragma once
+// Form descriptions: the text that lists a form's properties and its controls, nested as they
+// are parented, one property per line:
+//
+//   object Form1: TForm1
+//     Caption = 'Pictavo'
+//     Font.Height = -13
+//     BorderIcons = []
+//     OnShow = FormShow
+//     object Panel1: TPanel
+//       Left = 5
+//     end
+//   end
+//
+// Values are integers (-13, $FF), strings ('it''s'), identifiers (true, clMaroon, alClient, a
+// handler's or a component's name) and sets ([fsBold, fsItalic]). The loader creates the
+// controls in the listed order, assigns each property through its setter in the listed order,
+// binds the form's fields and wires its events. Errors raise EReadError naming the line.
+#include <string>
+
+namespace vcl {
+
+class TForm;
+
+// Reads a description from a resource path (":/forms/Unit1.form") or a file.
+void LoadFormDescription(TForm& form, const std::string& resource);
+void LoadFormDescriptionText(TForm& form, const std::string& text, const std::string& sourceName = "form");
+
+// Registers the platform's own classes with the loader (once).
+void RegisterPlatformClasses();
+
+} // namespace vcl

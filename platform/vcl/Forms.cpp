@@ -1,0 +1,673 @@
+#include "platform/vcl/Forms.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QScreen>
+#include <QScrollBar>
+
+#include "platform/vcl/FormLoader.h"
+#include "platform/vcl/InputBridge.h"
+#include "platform/win/Drives.h"
+#include "platform/win/HelpEngine.h"
+
+namespace vcl {
+
+TApplication* Application = nullptr;
+TScreen* Screen = nullptr;
+
+namespace {
+
+// The top-level window of a form: its client area is the surface, the window manager adds the
+// frame.
+class FormWidget : public SurfaceWidget {
+public:
+    explicit FormWidget(TForm* form) : SurfaceWidget(nullptr), form_(form) {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        event->ignore();
+        form_->SystemCloseRequest();
+    }
+    void moveEvent(QMoveEvent* event) override
+    {
+        SurfaceWidget::moveEvent(event);
+        form_->FrameChanged();
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        SurfaceWidget::resizeEvent(event);
+        form_->FrameChanged();
+    }
+
+private:
+    TForm* form_;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- scroll bars
+
+void TControlScrollBar::SetVisible(bool v)
+{
+    visible_ = v;
+    if (form_)
+        form_->UpdateScrollBars();
+}
+
+void TControlScrollBar::SetRange(int v)
+{
+    range_ = std::max(0, v);
+    if (form_)
+        form_->UpdateScrollBars();
+}
+
+void TControlScrollBar::SetPosition(int v)
+{
+    position_ = std::max(0, v);
+    if (form_)
+        form_->UpdateScrollBars();
+}
+
+bool TControlScrollBar::IsScrollBarVisible() const
+{
+    if (!form_ || !visible_)
+        return false;
+    const TRect client = form_->ClientRect();
+    return range_ > (horizontal_ ? client.Width() : client.Height());
+}
+
+// ---------------------------------------------------------------- TForm
+
+TForm::TForm(TComponent* owner) : TWinControl(owner)
+{
+    TControl::SetVisible(false);
+    horz_.form_ = this;
+    horz_.horizontal_ = true;
+    vert_.form_ = this;
+    Font().SetName("System");
+    Font().SetHeight(-13);
+    Font().SetColor(clWindowText);
+    SetBounds(0, 0, 320, 240);
+}
+
+TForm::~TForm()
+{
+    if (OnDestroy)
+        Application->Dispatch([&] { OnDestroy(this); });
+    if (Application)
+        Application->FormDestroyed(this);
+    if (modalLoop_)
+        modalLoop_->quit();
+}
+
+void TForm::InitForm(const std::string& description)
+{
+    LoadFormDescription(*this, description);
+    if (OnCreate)
+        Application->Dispatch([&] { OnCreate(this); });
+}
+
+QWidget* TForm::CreateWidget(QWidget*)
+{
+    auto* w = new FormWidget(this);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    horzBar_ = new QScrollBar(Qt::Horizontal, w);
+    vertBar_ = new QScrollBar(Qt::Vertical, w);
+    horzBar_->hide();
+    vertBar_->hide();
+    QObject::connect(horzBar_, &QScrollBar::valueChanged, w, [this](int v) { if (v != horz_.position_) { horz_.position_ = v; AlignControls(); Invalidate(); } });
+    QObject::connect(vertBar_, &QScrollBar::valueChanged, w, [this](int v) { if (v != vert_.position_) { vert_.position_ = v; AlignControls(); Invalidate(); } });
+    return w;
+}
+
+void TForm::InitWidget()
+{
+    QWidget* w = Handle();
+    w->setFont(Font().ToQFont());
+    w->setWindowTitle(QString::fromLatin1(Caption().c_str()));
+    if (Application)
+        w->setWindowIconText(QString::fromLatin1(Application->Title().c_str()));
+    ApplyWindowFlags();
+    PlaceWidget();
+    IconChanged();
+}
+
+void TForm::ApplyWindowFlags()
+{
+    if (!HandleAllocated())
+        return;
+    QWidget* w = Handle();
+    Qt::WindowFlags flags = Qt::Window;
+    if (borderStyle_ == bsNone) {
+        flags |= Qt::FramelessWindowHint;
+    } else {
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (borderIcons_.count(biSystemMenu)) {
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+            if (borderStyle_ != bsDialog) {
+                if (borderIcons_.count(biMinimize)) flags |= Qt::WindowMinimizeButtonHint;
+                if (borderIcons_.count(biMaximize)) flags |= Qt::WindowMaximizeButtonHint;
+            }
+        }
+    }
+    if (formStyle_ == fsStayOnTop)
+        flags |= Qt::WindowStaysOnTopHint;
+    const bool wasVisible = w->isVisible();
+    w->setWindowFlags(flags);
+    if (borderStyle_ == bsSizeable)
+        w->setMinimumSize(0, 0), w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    else
+        w->setFixedSize(w->size());
+    if (wasVisible)
+        w->show();
+}
+
+QSize TForm::FrameExtra() const
+{
+    if (!HandleAllocated() || borderStyle_ == bsNone)
+        return {0, 0};
+    QWidget* w = const_cast<TForm*>(this)->Handle();
+    const QRect frame = w->frameGeometry(), inner = w->geometry();
+    return {frame.width() - inner.width(), frame.height() - inner.height()};
+}
+
+void TForm::SetBounds(int left, int top, int width, int height)
+{
+    TWinControl::SetBounds(left, top, width, height);
+}
+
+void TForm::PlaceWidget()
+{
+    QWidget* w = Handle();
+    const QSize extra = FrameExtra();
+    const QSize client(std::max(0, Width() - extra.width()), std::max(0, Height() - extra.height()));
+    if (borderStyle_ == bsSizeable)
+        w->resize(client);
+    else
+        w->setFixedSize(client);
+    w->move(Left(), Top());
+    UpdateScrollBars();
+    AlignControls();
+}
+
+void TForm::FrameChanged()
+{
+    if (!HandleAllocated() || !Handle()->isVisible())
+        return;
+    // The window manager frames the window after it is shown; the outer size stays as set.
+    QWidget* w = Handle();
+    const QSize extra = FrameExtra();
+    const QSize wanted(std::max(0, Width() - extra.width()), std::max(0, Height() - extra.height()));
+    if (w->size() != wanted) {
+        if (borderStyle_ == bsSizeable) {
+            SetBounds(Left(), Top(), w->width() + extra.width(), w->height() + extra.height());
+        } else {
+            w->setFixedSize(wanted);
+        }
+    }
+    if (centrePending_ && extra != QSize(0, 0)) {
+        centrePending_ = false;
+        CentreOnScreen();
+    }
+}
+
+void TForm::SetClientWidth(int v)
+{
+    SetWidth(v + FrameExtra().width());
+}
+
+void TForm::SetClientHeight(int v)
+{
+    SetHeight(v + FrameExtra().height());
+}
+
+TRect TForm::ClientRect() const
+{
+    const QSize extra = FrameExtra();
+    int w = std::max(0, Width() - extra.width()), h = std::max(0, Height() - extra.height());
+    // Each bar that shows takes its room from the client area; the horizontal one can make the
+    // vertical one necessary and the other way round.
+    if (horzBar_ && vertBar_) {
+        const int bw = vertBar_->sizeHint().width(), bh = horzBar_->sizeHint().height();
+        bool hs = horz_.visible_ && horz_.range_ > w, vs = vert_.visible_ && vert_.range_ > h;
+        if (hs && !vs) vs = vert_.visible_ && vert_.range_ > h - bh;
+        if (vs && !hs) hs = horz_.visible_ && horz_.range_ > w - bw;
+        if (vs) w -= bw;
+        if (hs) h -= bh;
+    }
+    return {0, 0, std::max(0, w), std::max(0, h)};
+}
+
+void TForm::UpdateScrollBars()
+{
+    if (!horzBar_)
+        return;
+    const TRect client = ClientRect();
+    const bool hs = horz_.visible_ && horz_.range_ > client.Width();
+    const bool vs = vert_.visible_ && vert_.range_ > client.Height();
+    horz_.position_ = hs ? std::clamp(horz_.position_, 0, horz_.range_ - client.Width()) : 0;
+    vert_.position_ = vs ? std::clamp(vert_.position_, 0, vert_.range_ - client.Height()) : 0;
+    horzBar_->blockSignals(true);
+    vertBar_->blockSignals(true);
+    horzBar_->setVisible(hs);
+    vertBar_->setVisible(vs);
+    if (hs) {
+        horzBar_->setGeometry(0, client.Height(), client.Width(), horzBar_->sizeHint().height());
+        horzBar_->setRange(0, horz_.range_ - client.Width());
+        horzBar_->setPageStep(client.Width());
+        horzBar_->setSingleStep(8);
+        horzBar_->setValue(horz_.position_);
+    }
+    if (vs) {
+        vertBar_->setGeometry(client.Width(), 0, vertBar_->sizeHint().width(), client.Height());
+        vertBar_->setRange(0, vert_.range_ - client.Height());
+        vertBar_->setPageStep(client.Height());
+        vertBar_->setSingleStep(8);
+        vertBar_->setValue(vert_.position_);
+    }
+    horzBar_->blockSignals(false);
+    vertBar_->blockSignals(false);
+    AlignControls();
+}
+
+void TForm::AlignControls()
+{
+    // In a scrolling form the client-aligned control spans the larger of the range and the client
+    // area in each direction, moved by the scroll position.
+    const TRect client = ClientRect();
+    const int w = std::max(horz_.range_, client.Width()), h = std::max(vert_.range_, client.Height());
+    for (TControl* c : Controls())
+        if (c->Align() == alClient)
+            c->SetBounds(-horz_.position_, -vert_.position_, w, h);
+    Invalidate();
+}
+
+void TForm::TextChanged()
+{
+    if (HandleAllocated())
+        Handle()->setWindowTitle(QString::fromLatin1(Caption().c_str()));
+}
+
+void TForm::ColorChanged()
+{
+    Invalidate();
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle v)
+{
+    borderStyle_ = v;
+    ApplyWindowFlags();
+}
+
+void TForm::SetBorderIcons(const TBorderIcons& v)
+{
+    borderIcons_ = v;
+    ApplyWindowFlags();
+}
+
+void TForm::SetFormStyle(TFormStyle v)
+{
+    formStyle_ = v;
+    ApplyWindowFlags();
+}
+
+void TForm::IconChanged()
+{
+    if (HandleAllocated() && !icon_.Empty())
+        Handle()->setWindowIcon(QIcon(QPixmap::fromImage(icon_.Image())));
+}
+
+void TForm::SetActiveControl(TWinControl* v)
+{
+    activeControl_ = v;
+    if (v && HandleAllocated() && Handle()->isVisible() && v->Showing())
+        v->SetFocus();
+}
+
+void TForm::CentreOnScreen()
+{
+    const QSize extra = FrameExtra();
+    const int outerW = Handle()->width() + extra.width(), outerH = Handle()->height() + extra.height();
+    const int x = (Screen->Width() - outerW) / 2, y = (Screen->Height() - outerH) / 2;
+    TControl::SetBounds(x, y, Width(), Height());
+    Handle()->move(x, y);
+}
+
+void TForm::ApplyTabOrder()
+{
+    // The Tab key visits windowed controls parent by parent, each parent's children by TabOrder.
+    std::vector<QWidget*> chain;
+    std::function<void(TWinControl*)> visit = [&](TWinControl* parent) {
+        std::vector<TWinControl*> kids;
+        for (TControl* c : parent->Controls())
+            if (auto* w = dynamic_cast<TWinControl*>(c))
+                kids.push_back(w);
+        std::stable_sort(kids.begin(), kids.end(), [](TWinControl* a, TWinControl* b) { return a->TabOrder() < b->TabOrder(); });
+        for (TWinControl* k : kids) {
+            if (k->TabStop())
+                chain.push_back(k->Handle());
+            visit(k);
+        }
+    };
+    visit(this);
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+void TForm::SetVisible(bool v)
+{
+    if (v == Visible() && (!HandleAllocated() || Handle()->isVisible() == v))
+        return;
+    TControl::SetVisible(v);
+    QWidget* w = Handle();
+    if (v) {
+        if (OnShow)
+            Application->Dispatch([&] { OnShow(this); });
+        if (!shownOnce_) {
+            shownOnce_ = true;
+            ApplyTabOrder();
+            if (position_ == poScreenCenter) {
+                CentreOnScreen();
+                centrePending_ = borderStyle_ != bsNone;
+            }
+        }
+        w->show();
+        w->raise();
+        w->activateWindow();
+        if (activeControl_ && activeControl_->Showing())
+            activeControl_->SetFocus();
+    } else {
+        w->hide();
+        if (OnHide)
+            Application->Dispatch([&] { OnHide(this); });
+    }
+}
+
+void TForm::Show()
+{
+    SetVisible(true);
+    if (HandleAllocated()) {
+        Handle()->raise();
+        Handle()->activateWindow();
+    }
+}
+
+void TForm::Hide()
+{
+    SetVisible(false);
+}
+
+bool TForm::CloseQuery()
+{
+    bool canClose = true;
+    if (OnCloseQuery) {
+        ++closeQueryDepth_;
+        Application->Dispatch([&] { OnCloseQuery(this, canClose); });
+        --closeQueryDepth_;
+        if (freePending_ && closeQueryDepth_ == 0) {
+            delete this;
+            return false;
+        }
+    }
+    return canClose;
+}
+
+void TForm::Close()
+{
+    if (Modal()) {
+        SetModalResult(mrCancel);
+        return;
+    }
+    if (!CloseQuery())
+        return;
+    if (Application && Application->MainForm() == this)
+        Application->Terminate();
+    else
+        Hide();
+}
+
+void TForm::Free()
+{
+    if (closeQueryDepth_ > 0) {
+        freePending_ = true;
+        if (HandleAllocated())
+            Handle()->hide();
+        return;
+    }
+    delete this;
+}
+
+void TForm::SystemCloseRequest()
+{
+    // A window without a Close command refuses, unless it asks its own close query; a modal one
+    // ends its run as Cancel.
+    if (Modal() || borderIcons_.count(biSystemMenu) || OnCloseQuery)
+        Close();
+}
+
+int TForm::ShowModal()
+{
+    if (Visible() || !Enabled())
+        throw EInvalidOperation("Cannot make a visible window modal");
+    modalResult_ = mrNone;
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    Handle()->setWindowModality(Qt::ApplicationModal);
+    SetVisible(true);
+    while (modalResult_ == mrNone && !Application->Terminated() && modalLoop_)
+        loop.exec();
+    modalLoop_ = nullptr;
+    Handle()->setWindowModality(Qt::NonModal);
+    SetVisible(false);
+    return modalResult_;
+}
+
+void TForm::SetModalResult(int v)
+{
+    modalResult_ = v;
+    if (v != mrNone && modalLoop_)
+        modalLoop_->quit();
+}
+
+bool TForm::DialogKey(TWinControl* focused, std::uint16_t key)
+{
+    if (key != VK_RETURN && key != VK_ESCAPE)
+        return false;
+    std::function<bool(TWinControl*)> press = [&](TWinControl* parent) {
+        for (TControl* c : parent->Controls()) {
+            auto* w = dynamic_cast<TWinControl*>(c);
+            if (!w)
+                continue;
+            if (w->Showing() && w->Enabled() && w->IsDialogButtonFor(key, focused)) {
+                w->Click();
+                return true;
+            }
+            if (press(w))
+                return true;
+        }
+        return false;
+    };
+    return press(this);
+}
+
+void TForm::RegisterField(const std::string& name, std::function<bool(TComponent*)> bind)
+{
+    fields_[name] = std::move(bind);
+}
+
+bool TForm::BindField(const std::string& name, TComponent* component)
+{
+    auto it = fields_.find(name);
+    return it == fields_.end() || it->second(component);
+}
+
+const std::any* TForm::FindHandler(const std::string& name) const
+{
+    auto it = handlers_.find(name);
+    return it == handlers_.end() ? nullptr : &it->second;
+}
+
+// ---------------------------------------------------------------- TScreen
+
+int TScreen::Width() const
+{
+    if (testWidth_ > 0)
+        return testWidth_;
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().width() : 640;
+}
+
+int TScreen::Height() const
+{
+    if (testHeight_ > 0)
+        return testHeight_;
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().height() : 480;
+}
+
+// ---------------------------------------------------------------- TApplication
+
+TApplication::TApplication() : TComponent(nullptr)
+{
+}
+
+TApplication::~TApplication()
+{
+    DestroyComponents();
+}
+
+void TApplication::SetTitle(const std::string& title)
+{
+    title_ = title;
+    // The desktop shows the application's title for a minimised window and in its task list.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        w->setWindowIconText(QString::fromLatin1(title.c_str()));
+}
+
+std::string TApplication::ExeName() const
+{
+    return win::ExecutableDosPath();
+}
+
+bool TApplication::HelpContext(int context)
+{
+    return win::WinHelp(helpFile_, win::HELP_CONTEXT, context);
+}
+
+void TApplication::HelpForControl(TControl* control)
+{
+    for (TControl* c = control; c; c = c->Parent())
+        if (c->HelpContext() != 0) {
+            HelpContext(c->HelpContext());
+            return;
+        }
+}
+
+void TApplication::Run()
+{
+    if (!mainForm_)
+        return;
+    mainForm_->Show();
+    if (!terminated_)
+        QApplication::exec();
+}
+
+void TApplication::Terminate()
+{
+    terminated_ = true;
+    QCoreApplication::exit(0);
+}
+
+void TApplication::ProcessMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TApplication::DestroyComponents()
+{
+    for (std::size_t i = 0; i < ComponentCount(); ++i)
+        if (auto* form = dynamic_cast<TForm*>(Components(i)); form && form->HandleAllocated())
+            form->Handle()->hide();
+    while (ComponentCount() > 0)
+        delete Components(ComponentCount() - 1);
+    mainForm_ = nullptr;
+}
+
+void TApplication::FormDestroyed(TForm* form)
+{
+    if (mainForm_ == form)
+        mainForm_ = nullptr;
+}
+
+void TApplication::Dispatch(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::bad_alloc&) {
+        HandleException(EOutOfResources("Out of memory"));
+    } catch (const std::exception& e) {
+        HandleException(e);
+    }
+}
+
+void TApplication::HandleException(const std::exception& error)
+{
+    if (OnException) {
+        OnException(error);
+        return;
+    }
+    if (auto* e = dynamic_cast<const Exception*>(&error))
+        ShowException(e->Message());
+    else
+        ShowException(error.what());
+}
+
+void TApplication::ShowException(const std::string& message)
+{
+    std::string text = message;
+    if (text.empty() || text.back() != '.')
+        text += '.';
+    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(title_.c_str()), QString::fromLatin1(text.c_str()), QMessageBox::Ok);
+    box.setObjectName("ErrorReport");
+    box.exec();
+}
+
+void InitApplication(int& argc, char** argv)
+{
+    if (!QApplication::instance()) {
+        static QApplication* app = new QApplication(argc, argv);
+        (void)app;
+    }
+    QApplication::setStyle("Windows");
+    QPalette classic;
+    classic.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    classic.setColor(QPalette::Button, QColor(0xC0, 0xC0, 0xC0));
+    classic.setColor(QPalette::Base, Qt::white);
+    classic.setColor(QPalette::Text, Qt::black);
+    classic.setColor(QPalette::WindowText, Qt::black);
+    classic.setColor(QPalette::ButtonText, Qt::black);
+    classic.setColor(QPalette::Highlight, QColor(0x00, 0x00, 0x80));
+    classic.setColor(QPalette::HighlightedText, Qt::white);
+    classic.setColor(QPalette::Light, Qt::white);
+    classic.setColor(QPalette::Midlight, QColor(0xDF, 0xDF, 0xDF));
+    classic.setColor(QPalette::Dark, QColor(0x80, 0x80, 0x80));
+    classic.setColor(QPalette::Mid, QColor(0xA0, 0xA0, 0xA0));
+    classic.setColor(QPalette::Shadow, Qt::black);
+    classic.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xE1));
+    classic.setColor(QPalette::ToolTipText, Qt::black);
+    classic.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+    classic.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    classic.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+    QApplication::setPalette(classic);
+    if (!Application)
+        Application = new TApplication();
+    if (!Screen)
+        Screen = new TScreen(nullptr);
+}
+
+} // namespace vcl

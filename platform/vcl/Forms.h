@@ -1,0 +1,236 @@
+#pragma once
+// Forms, the application object and the screen object.
+#include <any>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/Picture.h"
+#include "platform/vcl/SysUtils.h"
+
+class QEventLoop;
+class QScrollBar;
+
+namespace vcl {
+
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog };
+enum TBorderIcon { biSystemMenu, biMinimize, biMaximize };
+using TBorderIcons = std::set<TBorderIcon>;
+enum TFormStyle { fsNormal, fsStayOnTop };
+enum TPosition { poDesigned, poDefault, poScreenCenter };
+
+class TForm;
+
+// One of a scrolling form's two scroll bars.
+class TControlScrollBar {
+public:
+    bool Visible() const { return visible_; }
+    void SetVisible(bool v);
+    int Range() const { return range_; }
+    void SetRange(int v);
+    int Position() const { return position_; }
+    void SetPosition(int v);
+    // Whether the bar shows now: visible and the range exceeds the client extent.
+    bool IsScrollBarVisible() const;
+
+private:
+    friend class TForm;
+    TForm* form_ = nullptr;
+    bool horizontal_ = false;
+    bool visible_ = true;
+    int range_ = 0;
+    int position_ = 0;
+};
+
+class TForm : public TWinControl {
+public:
+    explicit TForm(TComponent* owner);
+    ~TForm() override;
+
+    void SetBounds(int left, int top, int width, int height) override;
+    void SetClientWidth(int v) override;
+    void SetClientHeight(int v) override;
+    TRect ClientRect() const override;
+
+    TFormBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TFormBorderStyle v);
+    const TBorderIcons& BorderIcons() const { return borderIcons_; }
+    void SetBorderIcons(const TBorderIcons& v);
+    TFormStyle FormStyle() const { return formStyle_; }
+    void SetFormStyle(TFormStyle v);
+    TPosition Position() const { return position_; }
+    void SetPosition(TPosition v) { position_ = v; }
+    TIcon& Icon() { return icon_; }
+    void IconChanged();
+    TWinControl* ActiveControl() const { return activeControl_; }
+    void SetActiveControl(TWinControl* v);
+    bool KeyPreview() const { return keyPreview_; }
+    void SetKeyPreview(bool v) { keyPreview_ = v; }
+
+    TControlScrollBar& HorzScrollBar() { return horz_; }
+    TControlScrollBar& VertScrollBar() { return vert_; }
+
+    void Show();
+    void Hide();
+    void Close();
+    int ShowModal();
+    int ModalResult() const { return modalResult_; }
+    void SetModalResult(int v);
+    bool Modal() const { return modalLoop_ != nullptr; }
+    // Destroys the form now, or, while its close query runs, as soon as the query returns.
+    void Free();
+    bool CloseQuery();
+
+    void SetVisible(bool v) override;
+    void AlignControls() override;
+    bool CanFocus() const override { return true; }
+
+    // Enter and Escape for the default and cancel buttons.
+    bool DialogKey(TWinControl* focused, std::uint16_t key);
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnShow;
+    TNotifyEvent OnHide;
+    TNotifyEvent OnDestroy;
+    TCloseQueryEvent OnCloseQuery;
+
+    // The form loader's view of the form: its fields and handlers by name.
+    void RegisterField(const std::string& name, std::function<bool(TComponent*)> bind);
+    template <class T>
+    void Field(const std::string& name, T*& field)
+    {
+        RegisterField(name, [&field](TComponent* c) { return (field = dynamic_cast<T*>(c)) != nullptr; });
+    }
+    void RegisterHandler(const std::string& name, std::any handler) { handlers_[name] = std::move(handler); }
+    const std::any* FindHandler(const std::string& name) const;
+    bool BindField(const std::string& name, TComponent* component);
+
+    // The window manager asked to close the window.
+    void SystemCloseRequest();
+    // Frame sizes as the window manager reports them (for the outer size).
+    void FrameChanged();
+
+protected:
+    // Reads the form's description (a resource path, ":/forms/Unit1.form"), then runs OnCreate.
+    void InitForm(const std::string& description);
+    QWidget* CreateWidget(QWidget* parentWidget) override;
+    void InitWidget() override;
+    void TextChanged() override;
+    void PlaceWidget() override;
+    void ColorChanged() override;
+
+private:
+    friend class TControlScrollBar;
+    void ApplyWindowFlags();
+    void UpdateScrollBars();
+    void CentreOnScreen();
+    void ApplyTabOrder();
+    QSize FrameExtra() const;
+
+    TFormBorderStyle borderStyle_ = bsSizeable;
+    TBorderIcons borderIcons_ = {biSystemMenu, biMinimize, biMaximize};
+    TFormStyle formStyle_ = fsNormal;
+    TPosition position_ = poDesigned;
+    TIcon icon_;
+    TWinControl* activeControl_ = nullptr;
+    bool keyPreview_ = false;
+    bool shownOnce_ = false;
+    bool centrePending_ = false;
+    int modalResult_ = mrNone;
+    QEventLoop* modalLoop_ = nullptr;
+    int closeQueryDepth_ = 0;
+    bool freePending_ = false;
+    TControlScrollBar horz_;
+    TControlScrollBar vert_;
+    QScrollBar* horzBar_ = nullptr;
+    QScrollBar* vertBar_ = nullptr;
+    std::map<std::string, std::function<bool(TComponent*)>> fields_;
+    std::map<std::string, std::any> handlers_;
+};
+
+class TScreen : public TComponent {
+public:
+    using TComponent::TComponent;
+    int Width() const;
+    int Height() const;
+    // The display's size, for tests that need a particular one.
+    void SetSizeForTesting(int width, int height) { testWidth_ = width; testHeight_ = height; }
+
+private:
+    int testWidth_ = 0;
+    int testHeight_ = 0;
+};
+
+class TApplication : public TComponent {
+public:
+    TApplication();
+    ~TApplication() override;
+
+    const std::string& Title() const { return title_; }
+    void SetTitle(const std::string& title);
+    const std::string& HelpFile() const { return helpFile_; }
+    void SetHelpFile(const std::string& file) { helpFile_ = file; }
+    // Opens the help file at a context number; the help engine reports a missing file.
+    bool HelpContext(int context);
+    // F1: the nearest control with a help context, from the focused one outwards.
+    void HelpForControl(TControl* control);
+    // The full DOS path of the program's executable.
+    std::string ExeName() const;
+
+    TForm* MainForm() const { return mainForm_; }
+
+    // The form's reference is set before its constructor runs; the first form becomes the main
+    // form. When construction fails the reference is null again and the error passes on.
+    template <class T>
+    void CreateForm(T*& reference)
+    {
+        void* memory = ::operator new(sizeof(T));
+        reference = static_cast<T*>(memory);
+        try {
+            new (memory) T(this);
+        } catch (...) {
+            reference = nullptr;
+            ::operator delete(memory);
+            throw;
+        }
+        if (!mainForm_) {
+            mainForm_ = reference;
+            reference->Handle();
+        }
+    }
+
+    // Shows the main form and dispatches messages until Terminate.
+    void Run();
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+    void ProcessMessages();
+    // Hides the forms and destroys every component the application owns.
+    void DestroyComponents();
+
+    // Runs an event handler; an exception that escapes it is reported and the program goes on.
+    void Dispatch(const std::function<void()>& handler);
+    void HandleException(const std::exception& error);
+    // The default error report: a stop box titled with Title, text = message and a full stop.
+    void ShowException(const std::string& message);
+    // Replaces the default report (as the class library's OnException does).
+    std::function<void(const std::exception&)> OnException;
+
+    void FormDestroyed(TForm* form);
+
+private:
+    std::string title_;
+    std::string helpFile_;
+    TForm* mainForm_ = nullptr;
+    bool terminated_ = false;
+};
+
+extern TApplication* Application;
+extern TScreen* Screen;
+
+// Creates the widget application (when none exists), Application and Screen.
+void InitApplication(int& argc, char** argv);
+
+} // namespace vcl

@@ -1,0 +1,113 @@
+#pragma once
+// Pictures: bitmaps, icons and metafiles, and the picture that loads one of them by extension.
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include <QImage>
+
+#include "platform/formats/Wmf.h"
+#include "platform/vcl/Canvas.h"
+
+class QPainter;
+
+namespace vcl {
+
+class TGraphic {
+public:
+    virtual ~TGraphic() = default;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    virtual bool Empty() const { return Width() == 0 || Height() == 0; }
+    // Draws the picture so that it fills target (painter coordinates).
+    virtual void Draw(QPainter& painter, const QRect& target) const = 0;
+    // Loads from bytes; on failure raises EInvalidGraphic and leaves the picture as it was.
+    virtual void LoadFromBytes(std::span<const std::uint8_t> bytes) = 0;
+    virtual std::unique_ptr<TGraphic> Clone() const = 0;
+    void LoadFromFile(const std::string& dosPath);
+};
+
+// A bitmap: a picture from a .BMP file, or an off-screen drawing surface with its own canvas.
+// Copies share their pixels until one of them changes.
+class TBitmap : public TGraphic {
+public:
+    TBitmap();
+    TBitmap(const TBitmap& other);
+    int Width() const override { return image_.width(); }
+    int Height() const override { return image_.height(); }
+    // Resizing keeps what fits; new pixels are white.
+    void SetWidth(int w) { SetSize(w, Height()); }
+    void SetHeight(int h) { SetSize(Width(), h); }
+    void SetSize(int w, int h);
+    TCanvas& Canvas();
+    const QImage& Image() const { return image_; }
+    void SetImage(QImage image);
+
+    void Draw(QPainter& painter, const QRect& target) const override;
+    void LoadFromBytes(std::span<const std::uint8_t> bytes) override;
+    std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TBitmap>(*this); }
+
+private:
+    QImage image_;
+    TCanvas canvas_;
+};
+
+// An icon: its transparent parts show what lies beneath.
+class TIcon : public TGraphic {
+public:
+    int Width() const override { return image_.width(); }
+    int Height() const override { return image_.height(); }
+    const QImage& Image() const { return image_; }
+    void Draw(QPainter& painter, const QRect& target) const override;
+    void LoadFromBytes(std::span<const std::uint8_t> bytes) override;
+    std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TIcon>(*this); }
+
+private:
+    QImage image_;
+};
+
+class TMetafile : public TGraphic {
+public:
+    int Width() const override { return picture_ ? picture_->width() : 0; }
+    int Height() const override { return picture_ ? picture_->height() : 0; }
+    void Draw(QPainter& painter, const QRect& target) const override;
+    void LoadFromBytes(std::span<const std::uint8_t> bytes) override;
+    std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TMetafile>(*this); }
+
+private:
+    std::shared_ptr<formats::WmfPicture> picture_;
+};
+
+class TPicture {
+public:
+    TPicture() = default;
+    TPicture(const TPicture&) = delete;
+    TPicture& operator=(const TPicture&) = delete;
+
+    // Chooses a bitmap, a metafile or an icon by the file's extension.
+    void LoadFromFile(const std::string& dosPath);
+    // This picture becomes a copy of other's (a separate picture; pixels are shared until changed).
+    void Assign(const TPicture& other);
+    void SetGraphic(std::unique_ptr<TGraphic> graphic);
+
+    TGraphic* Graphic() const { return graphic_.get(); }
+    int Width() const { return graphic_ ? graphic_->Width() : 0; }
+    int Height() const { return graphic_ ? graphic_->Height() : 0; }
+
+    std::function<void()> OnChange;
+
+private:
+    void Changed() { if (OnChange) OnChange(); }
+    std::unique_ptr<TGraphic> graphic_;
+};
+
+// Hands the bytes of a file to use (mapped read-only where the system allows, so a large picture
+// is not copied); EInOutError naming the path when it cannot be read.
+void WithFileBytes(const std::string& dosPath, const std::function<void(std::span<const std::uint8_t>)>& use);
+
+// Loads a picture that a form description names from the program's resources.
+void LoadGraphicResource(TGraphic& graphic, const std::string& path);
+void LoadPictureResource(TPicture& picture, const std::string& path);
+
+} // namespace vcl

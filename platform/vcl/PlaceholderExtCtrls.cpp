@@ -1,0 +1,2 @@
+// Placeholder until the class lands; delete when RegisterExtCtrls is written.
+namespace vcl { void RegisterExtCtrls() {} }

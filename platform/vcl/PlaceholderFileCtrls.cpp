@@ -1,0 +1,2 @@
+// Placeholder until the class lands; delete when RegisterFileCtrls is written.
+namespace vcl { void RegisterFileCtrls() {} }

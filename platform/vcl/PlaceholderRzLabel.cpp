@@ -1,0 +1,2 @@
+// Placeholder until the class lands; delete when RegisterRzLabel is written.
+namespace vcl { void RegisterRzLabel() {} }

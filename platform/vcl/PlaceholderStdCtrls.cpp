@@ -1,0 +1,2 @@
+// Placeholder until the class lands; delete when RegisterStdCtrls is written.
+namespace vcl { void RegisterStdCtrls() {} }
