@@ -35,6 +35,9 @@ public:
     const Drive* Find(char letter) const;  // any case
 
 private:
+    // False (and nothing added) when the letter is taken already: the first entry wins.
+    bool Add(char letter, const std::filesystem::path& root, DriveKind kind);
+
     std::vector<Drive> drives_;
 };
 
@@ -64,6 +67,10 @@ std::string ChangeDirectory(std::string_view dosPath);
 
 // Name masks: one or more patterns separated by ';', '*' and '?' wildcards, case-insensitive.
 bool MatchesMask(std::string_view name, std::string_view mask);
+
+// The order of names in the file and directory lists: ASCII letters compared without case, names
+// that differ only in case in byte order (so the order never depends on the directory's).
+bool NameLessIgnoreCase(std::string_view a, std::string_view b);
 
 struct DirectoryEntry {
     std::string name;

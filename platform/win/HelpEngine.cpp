@@ -96,8 +96,7 @@ bool WinHelp(const std::string& helpFile, unsigned command, unsigned long data)
     lastContext = context;
     const std::string path = FindHelpFile(helpFile);
     if (path.empty()) {
-        Report("Cannot find the " + helpFile + " file. Do you want to try to find this file yourself?"
-               "\n\nThe help file is looked for beside the program.");
+        Report("Cannot find the help file " + helpFile + " beside the program.");
         return false;
     }
     std::ifstream in(path, std::ios::binary);

@@ -1,0 +1,418 @@
+#include "platform/win/Profile.h"
+
+#include "platform/vcl/SysUtils.h"
+#include "platform/win/Drives.h"
+#include "platform/win/ProfileFile.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace win {
+namespace fs = std::filesystem;
+namespace {
+
+// ---- the files on the host
+
+enum class LoadStatus { Loaded, Missing, Unreadable };
+
+struct LoadedFile {
+    LoadStatus status = LoadStatus::Missing;
+    std::string bytes;
+};
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int Get() const { return fd_; }
+    bool Close()
+    {
+        const int fd = std::exchange(fd_, -1);
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+LoadedFile LoadFile(const fs::path& path)
+{
+    // Non-blocking, so that a FIFO in the file's place cannot stall the program; it is refused below.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.Get() < 0)
+        return {errno == ENOENT || errno == ENOTDIR ? LoadStatus::Missing : LoadStatus::Unreadable, {}};
+    struct stat status;
+    if (::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::uintmax_t>(status.st_size) > ProfileFile::kMaxBytes)
+        return {LoadStatus::Unreadable, {}};
+
+    LoadedFile file{LoadStatus::Loaded, {}};
+    file.bytes.reserve(static_cast<std::size_t>(status.st_size));
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd.Get(), chunk, sizeof chunk);
+        if (got == 0)
+            return file;
+        if (got < 0 && errno == EINTR)
+            continue;
+        // The file may have grown since fstat.
+        if (got < 0 || file.bytes.size() + static_cast<std::size_t>(got) > ProfileFile::kMaxBytes)
+            return {LoadStatus::Unreadable, {}};
+        file.bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+}
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return true;
+}
+
+// A new, empty file beside the target with a name no other writer uses; -1 when the directory
+// refuses it.
+int CreateTemporaryBeside(const fs::path& target, mode_t mode, fs::path& created)
+{
+    static std::atomic<unsigned> serial{0};
+    // Keep the name within the host's name length limit, whatever the target's is.
+    const std::string base = target.filename().string().substr(0, 200);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        created = target.parent_path() /
+                  ("." + base + "." + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tmp");
+        const int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+void SyncDirectory(const fs::path& directory)
+{
+    FileDescriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Get() >= 0)
+        ::fsync(fd.Get());
+}
+
+// Replaces the target by a file holding bytes, atomically: the new text goes into a temporary
+// file beside it, reaches the disk, and is renamed over the target.
+bool ReplaceFile(const fs::path& target, std::string_view bytes)
+{
+    struct stat old;
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    // A read-only file stays as it is, as it does on Windows (a rename would not ask it).
+    if (exists && (!S_ISREG(old.st_mode) || ::access(target.c_str(), W_OK) != 0))
+        return false;
+
+    fs::path temporary;
+    // A new file gets the usual permissions (the umask applies); an old one keeps its own.
+    FileDescriptor fd(CreateTemporaryBeside(target, exists ? 0600 : 0666, temporary));
+    if (fd.Get() < 0)
+        return false;
+    const bool written = (!exists || ::fchmod(fd.Get(), old.st_mode & 07777) == 0) &&
+                         WriteAll(fd.Get(), bytes) && ::fsync(fd.Get()) == 0 && fd.Close() &&
+                         ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!written) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    SyncDirectory(target.parent_path());
+    return true;
+}
+
+// A symbolic link to the settings file stays one: the file it names is replaced.
+fs::path FollowLinks(const fs::path& path)
+{
+    std::error_code error;
+    if (fs::is_symlink(path, error)) {
+        fs::path real = fs::canonical(path, error);
+        if (!error)
+            return real;
+    }
+    return path;
+}
+
+fs::path Normal(const fs::path& path)
+{
+    fs::path normal = path.lexically_normal();
+    return normal.has_filename() || normal == normal.root_path() ? normal : normal.parent_path();
+}
+
+fs::path HomeDirectory()
+{
+    if (const char* home = std::getenv("HOME"); home && fs::path(home).is_absolute())
+        return home;
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
+        return entry->pw_dir;
+    return {};
+}
+
+// ---- file names
+
+bool IsBareName(std::string_view name)
+{
+    return name.find_first_of("\\/") == std::string_view::npos && !(name.size() >= 2 && name[1] == ':');
+}
+
+// The host file a profile file name stands for; nullopt when it names none.
+std::optional<fs::path> HostFileOf(std::string_view fileName)
+{
+    if (fileName.empty() || fileName == "." || fileName == "..")
+        return std::nullopt;
+    try {
+        if (!IsBareName(fileName))
+            return ResolveDosPath(fileName);
+        const fs::path directory = WindowsDirectoryHostPath();
+        if (directory.empty())
+            return std::nullopt;
+        // Through its DOS path, where a drive holds it, so that the name's case does not matter.
+        const std::string dos = HostToDosPath(directory);
+        if (dos.empty())
+            return directory / std::string(fileName);
+        return ResolveDosPath(dos + (dos.ends_with('\\') ? "" : "\\") + std::string(fileName));
+    } catch (const vcl::EInOutError&) {
+        return std::nullopt;
+    }
+}
+
+// ---- the per-user store
+//
+// A settings file beside a program in a directory the user cannot write (an installed program) is
+// written instead to the user's own copy, and read from there once that copy exists.
+
+DirectoryWritableCheck& WritableCheck()
+{
+    static DirectoryWritableCheck check;
+    return check;
+}
+
+bool RefusesWrites(const fs::path& directory)
+{
+    std::error_code error;
+    if (!fs::is_directory(directory, error))
+        return false;  // a missing directory is no reason to write elsewhere
+    const DirectoryWritableCheck& check = WritableCheck();
+    return check ? !check(directory) : ::access(directory.c_str(), W_OK | X_OK) != 0;
+}
+
+fs::path VirtualStoreRoot()
+{
+    fs::path data;
+    if (const char* configured = std::getenv("XDG_DATA_HOME"); configured && fs::path(configured).is_absolute())
+        data = configured;
+    else if (const fs::path home = HomeDirectory(); !home.empty())
+        data = home / ".local" / "share";
+    return data.empty() ? data : data / "pictavo" / "VirtualStore";
+}
+
+// "C:\PROG\pictavo.ini" -> <store>/C/PROG/PICTAVO.INI: DOS names in capitals, so that every
+// spelling of the name finds the same copy. nullopt for a file on no drive.
+std::optional<fs::path> VirtualCopyOf(const fs::path& host)
+{
+    const std::string dos = HostToDosPath(host);
+    fs::path copy = VirtualStoreRoot();
+    if (dos.size() < 4 || copy.empty())  // no drive, or the root of one (no file)
+        return std::nullopt;
+    copy /= std::string(1, dos[0]);
+    for (std::size_t begin = 3; begin <= dos.size();) {
+        const std::size_t end = std::min(dos.find('\\', begin), dos.size());
+        std::string name = dos.substr(begin, end - begin);
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
+        copy /= name;
+        begin = end + 1;
+    }
+    return copy;
+}
+
+// ---- the profile functions
+
+// The file's model, or nullopt when it cannot be read: every lookup then gives the default.
+std::optional<ProfileFile> ReadProfile(std::string_view fileName)
+{
+    const std::optional<fs::path> host = HostFileOf(fileName);
+    if (!host)
+        return std::nullopt;
+    const fs::path target = FollowLinks(*host);
+    const std::optional<fs::path> copy = VirtualCopyOf(target);
+    std::error_code error;
+    LoadedFile file = LoadFile(copy && fs::exists(*copy, error) ? *copy : target);
+    if (file.status != LoadStatus::Loaded)
+        return std::nullopt;
+    return ProfileFile::Parse(file.bytes);
+}
+
+std::string LookUp(std::string_view section, std::string_view key, std::string_view defaultValue,
+                   std::string_view fileName)
+{
+    if (const std::optional<ProfileFile> file = ReadProfile(fileName)) {
+        if (std::optional<std::string> value = file->Value(section, key))
+            return *std::move(value);
+    }
+    return std::string(defaultValue.substr(0, defaultValue.find_last_not_of(" \t") + 1));
+}
+
+// A null key removes the section, a null value the key.
+bool Write(std::string_view section, std::optional<std::string_view> key,
+           std::optional<std::string_view> value, std::string_view fileName)
+{
+    if (key && value && !ProfileFile::CanStore(section, *key, *value))
+        return false;
+    const std::optional<fs::path> host = HostFileOf(fileName);
+    if (!host)
+        return false;
+    fs::path target = FollowLinks(*host);
+    // The user's own copy takes the write once it exists, or when the file's directory refuses it;
+    // a first copy starts from the file beside the program.
+    const std::optional<fs::path> copy = VirtualCopyOf(target);
+    std::error_code error;
+    const bool copied = copy && fs::exists(*copy, error);
+    const bool virtualised = copy && (copied || RefusesWrites(target.parent_path()));
+    LoadedFile loaded = LoadFile(copied ? *copy : target);
+    if (loaded.status == LoadStatus::Unreadable)  // never overwrite what could not be read
+        return false;
+
+    ProfileFile file = ProfileFile::Parse(loaded.bytes);
+    const bool changed = !key     ? file.RemoveSection(section)
+                         : !value ? file.RemoveKey(section, *key)
+                                  : file.Set(section, *key, *value);
+    if (!changed)
+        return true;
+    if (virtualised) {
+        target = *copy;
+        fs::create_directories(target.parent_path(), error);
+    } else if (Normal(target.parent_path()) == Normal(WindowsDirectoryHostPath())) {
+        fs::create_directories(target.parent_path(), error);  // a failure shows in the write
+    }
+    return ReplaceFile(target, file.Serialise());
+}
+
+std::optional<std::string_view> Nullable(const char* text)
+{
+    return text ? std::optional<std::string_view>(text) : std::nullopt;
+}
+
+unsigned CopyText(std::string_view text, char* buffer, unsigned size)
+{
+    const std::size_t copied = std::min<std::size_t>(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), copied);
+    buffer[copied] = '\0';
+    return static_cast<unsigned>(copied);
+}
+
+// Each name followed by a NUL, the list by a second one; cut to size - 2 when too long.
+unsigned CopyList(const std::vector<std::string>& names, char* buffer, unsigned size)
+{
+    if (size < 2) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    std::string list;
+    for (const std::string& name : names)
+        list.append(name).push_back('\0');
+    const bool cut = list.size() + 1 > size;
+    if (cut) {
+        list.resize(size - 2);
+        list.push_back('\0');
+    } else if (list.empty()) {
+        list.push_back('\0');  // an empty list still ends in two NULs
+    }
+    std::memcpy(buffer, list.data(), list.size());
+    buffer[list.size()] = '\0';
+    return cut ? size - 2 : static_cast<unsigned>(names.empty() ? 0 : list.size());
+}
+
+} // namespace
+
+void SetDirectoryWritableCheck(DirectoryWritableCheck check) { WritableCheck() = std::move(check); }
+
+fs::path WindowsDirectoryHostPath()
+{
+    fs::path directory;
+    if (const char* configured = std::getenv("PICTAVO_WINDOWS_DIR"); configured && *configured) {
+        std::error_code error;
+        directory = fs::absolute(configured, error);
+    } else if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && fs::path(config).is_absolute()) {
+        directory = fs::path(config) / "pictavo" / "windows";
+    } else if (const fs::path home = HomeDirectory(); !home.empty()) {
+        directory = home / ".config" / "pictavo" / "windows";
+    }
+    return directory.empty() ? directory : Normal(directory);
+}
+
+unsigned GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
+                                 char* buffer, unsigned size, const char* fileName)
+{
+    if (!buffer || size == 0)
+        return 0;
+    const std::string_view file = fileName ? fileName : "";
+    if (!section || !key) {
+        const std::optional<ProfileFile> profile = ReadProfile(file);
+        std::vector<std::string> names;
+        if (profile)
+            names = section ? profile->KeyNames(section) : profile->SectionNames();
+        return CopyList(names, buffer, size);
+    }
+    return CopyText(LookUp(section, key, defaultValue ? defaultValue : "", file), buffer, size);
+}
+
+int WritePrivateProfileString(const char* section, const char* key, const char* value, const char* fileName)
+{
+    return section && fileName && Write(section, Nullable(key), key ? Nullable(value) : std::nullopt, fileName);
+}
+
+unsigned GetWindowsDirectory(char* buffer, unsigned size)
+{
+    const std::string directory = GetWindowsDirectory();
+    if (directory.size() >= size) {
+        if (size > 0)
+            buffer[0] = '\0';
+        return directory.empty() ? 0 : static_cast<unsigned>(directory.size() + 1);
+    }
+    return CopyText(directory, buffer, size);
+}
+
+std::string GetPrivateProfileString(const std::string& section, const std::string& key,
+                                    const std::string& defaultValue, const std::string& fileName)
+{
+    return LookUp(section, key, defaultValue, fileName);
+}
+
+bool WritePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
+                               const std::string& fileName)
+{
+    return Write(section, key, value, fileName);
+}
+
+std::string GetWindowsDirectory()
+{
+    const fs::path directory = WindowsDirectoryHostPath();
+    return directory.empty() ? std::string{} : HostToDosPath(directory);
+}
+
+} // namespace win
