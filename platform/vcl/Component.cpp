@@ -11,10 +11,15 @@ TComponent::TComponent(TComponent* owner) : owner_(owner)
         owner_->components_.push_back(this);
 }
 
-TComponent::~TComponent()
+void TComponent::DestroyOwnedComponents()
 {
     while (!components_.empty())
         delete components_.back();  // each destructor takes itself out of the list
+}
+
+TComponent::~TComponent()
+{
+    DestroyOwnedComponents();
     if (owner_) {
         auto& siblings = owner_->components_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());

@@ -33,6 +33,10 @@ public:
     // Called by the form loader after every property of the component was assigned.
     virtual void Loaded() {}
 
+protected:
+    // Destroys the owned components now, the last-created first.
+    void DestroyOwnedComponents();
+
 private:
     TComponent* owner_ = nullptr;
     std::string name_;

@@ -55,6 +55,8 @@ void TControl::SetBounds(int left, int top, int width, int height)
     height_ = height;
     BoundsChanged();
     Invalidate();
+    if (align_ != alNone && parent_)
+        parent_->AlignControls();
 }
 
 void TControl::SetClientWidth(int v)
@@ -458,12 +460,17 @@ TControl* TWinControl::GraphicControlAt(int x, int y) const
     return nullptr;
 }
 
+TRect TWinControl::AlignRect() const
+{
+    return ClientRect();
+}
+
 void TWinControl::AlignControls()
 {
     if (aligning_)
         return;
     aligning_ = true;
-    const TRect area = ClientRect();
+    const TRect area = AlignRect();
     for (TControl* c : controls_)
         if (c->Align() == alClient)
             c->SetBounds(area.Left, area.Top, area.Width(), area.Height());

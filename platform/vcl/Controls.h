@@ -6,6 +6,8 @@
 #include <vector>
 
 #include <QImage>
+#include <QPointer>
+#include <QWidget>
 
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Component.h"
@@ -190,8 +192,10 @@ public:
 
     // The topmost enabled, visible graphic child at a client point, or null.
     TControl* GraphicControlAt(int x, int y) const;
-    // Lays out the aligned children.
+    // Lays out the aligned children, within AlignRect.
     virtual void AlignControls();
+    // The part of the client area that aligned children share (inside bevels and borders).
+    virtual TRect AlignRect() const;
     // The windowed control whose widget this is (or holds it), or null.
     static TWinControl* FromWidget(const QWidget* widget);
 
@@ -230,11 +234,13 @@ protected:
     friend class TControl;
 
 private:
-    QWidget* widget_ = nullptr;
+    QPointer<QWidget> widget_;  // Qt deletes it with its parent widget
     std::vector<TControl*> controls_;
     QImage surface_;
     int tabOrder_ = -1;
     bool tabStop_ = false;
+
+protected:
     bool aligning_ = false;
 };
 

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QWindow>
 #include <QMessageBox>
 #include <QScreen>
 #include <QScrollBar>
@@ -103,6 +105,8 @@ TForm::~TForm()
         Application->FormDestroyed(this);
     if (modalLoop_)
         modalLoop_->quit();
+    // The controls go while the window they sit in still exists.
+    DestroyOwnedComponents();
 }
 
 void TForm::InitForm(const std::string& description)
@@ -199,16 +203,15 @@ void TForm::FrameChanged()
 {
     if (!HandleAllocated() || !Handle()->isVisible())
         return;
-    // The window manager frames the window after it is shown; the outer size stays as set.
-    QWidget* w = Handle();
+    // The window manager frames the window after it is shown. A size given as the client's stays
+    // the client's; a size given as the outer one stays outer.
     const QSize extra = FrameExtra();
-    const QSize wanted(std::max(0, Width() - extra.width()), std::max(0, Height() - extra.height()));
-    if (w->size() != wanted) {
-        if (borderStyle_ == bsSizeable) {
-            SetBounds(Left(), Top(), w->width() + extra.width(), w->height() + extra.height());
-        } else {
-            w->setFixedSize(wanted);
-        }
+    if (extra != knownExtra_) {
+        knownExtra_ = extra;
+        const int w = keepClientWidth_ ? Handle()->width() + extra.width() : Width();
+        const int h = keepClientHeight_ ? Handle()->height() + extra.height() : Height();
+        TControl::SetBounds(Left(), Top(), w, h);
+        PlaceWidget();
     }
     if (centrePending_ && extra != QSize(0, 0)) {
         centrePending_ = false;
@@ -216,14 +219,28 @@ void TForm::FrameChanged()
     }
 }
 
+void TForm::SetWidth(int v)
+{
+    keepClientWidth_ = false;
+    TControl::SetWidth(v);
+}
+
+void TForm::SetHeight(int v)
+{
+    keepClientHeight_ = false;
+    TControl::SetHeight(v);
+}
+
 void TForm::SetClientWidth(int v)
 {
-    SetWidth(v + FrameExtra().width());
+    keepClientWidth_ = true;
+    TControl::SetWidth(v + FrameExtra().width());
 }
 
 void TForm::SetClientHeight(int v)
 {
-    SetHeight(v + FrameExtra().height());
+    keepClientHeight_ = true;
+    TControl::SetHeight(v + FrameExtra().height());
 }
 
 TRect TForm::ClientRect() const
@@ -279,11 +296,15 @@ void TForm::AlignControls()
 {
     // In a scrolling form the client-aligned control spans the larger of the range and the client
     // area in each direction, moved by the scroll position.
+    if (aligning_)
+        return;
+    aligning_ = true;
     const TRect client = ClientRect();
     const int w = std::max(horz_.range_, client.Width()), h = std::max(vert_.range_, client.Height());
     for (TControl* c : Controls())
         if (c->Align() == alClient)
             c->SetBounds(-horz_.position_, -vert_.position_, w, h);
+    aligning_ = false;
     Invalidate();
 }
 
@@ -386,6 +407,21 @@ void TForm::SetVisible(bool v)
         if (OnHide)
             Application->Dispatch([&] { OnHide(this); });
     }
+}
+
+void TForm::Repaint()
+{
+    if (!HandleAllocated() || !Handle()->isVisible())
+        return;
+    // A window the display has not mapped yet cannot show what is painted: let the system's own
+    // window messages through (input stays queued) until it is, for a second at most.
+    QWidget* w = Handle();
+    QElapsedTimer waited;
+    waited.start();
+    while (w->windowHandle() && !w->windowHandle()->isExposed() && waited.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    w->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TForm::Show()

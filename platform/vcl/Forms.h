@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+#include <QSize>
+
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Picture.h"
 #include "platform/vcl/SysUtils.h"
@@ -51,6 +53,9 @@ public:
     ~TForm() override;
 
     void SetBounds(int left, int top, int width, int height) override;
+    // The outer size, frame included.
+    void SetWidth(int v) override;
+    void SetHeight(int v) override;
     void SetClientWidth(int v) override;
     void SetClientHeight(int v) override;
     TRect ClientRect() const override;
@@ -85,6 +90,8 @@ public:
     bool CloseQuery();
 
     void SetVisible(bool v) override;
+    // Paints the whole window at once, also before any message loop runs.
+    void Repaint() override;
     void AlignControls() override;
     bool CanFocus() const override { return true; }
 
@@ -139,6 +146,9 @@ private:
     bool keyPreview_ = false;
     bool shownOnce_ = false;
     bool centrePending_ = false;
+    bool keepClientWidth_ = false;
+    bool keepClientHeight_ = false;
+    QSize knownExtra_{0, 0};
     int modalResult_ = mrNone;
     QEventLoop* modalLoop_ = nullptr;
     int closeQueryDepth_ = 0;

@@ -1,0 +1,9 @@
+#pragma once
+// The program's start-up: the splash screen first, then the title and help file, then the four
+// forms through the application object, in a fixed order.
+
+// Steps before the message loop: the splash screen is shown and painted, the forms are created.
+void StartUp();
+
+// The whole program: start-up, the message loop, the end. Returns the exit code.
+int RunProgram(int argc, char** argv);

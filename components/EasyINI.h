@@ -1,0 +1,44 @@
+#pragma once
+// TIniEditor: typed values in one INI file through the system's profile functions. It keeps
+// nothing of the file: every call works out the full file name afresh and makes at most one call
+// of the system.
+#include <string>
+
+#include "platform/vcl/Component.h"
+
+enum TFileLocation { ApplicationPath, WindowsPath, PathInFileName };
+
+class TIniEditor : public vcl::TComponent {
+public:
+    explicit TIniEditor(vcl::TComponent* AOwner);
+
+    const std::string& FileName() const { return fileName_; }
+    void SetFileName(const std::string& value);
+    TFileLocation FileLocation() const { return fileLocation_; }
+    // Always works out FileDir anew, also when the value is the one it had.
+    void SetFileLocation(TFileLocation value);
+    const std::string& FileDir() const { return fileDir_; }
+    // The name handed to the system by every read and write.
+    std::string FullFileName() const;
+
+    void WriteBool(const std::string& Section, const std::string& Key, bool Value);
+    void WriteChar(const std::string& Section, const std::string& Key, char Value);
+    void WriteInt(const std::string& Section, const std::string& Key, int Value);
+    void WriteReal(const std::string& Section, const std::string& Key, long double Value);
+    void WriteStr(const std::string& Section, const std::string& Key, const std::string& Value);
+    bool ReadBool(const std::string& Section, const std::string& Key, bool Default);
+    char ReadChar(const std::string& Section, const std::string& Key, char Default);
+    int ReadInt(const std::string& Section, const std::string& Key, int Default);
+    long double ReadReal(const std::string& Section, const std::string& Key, long double Default);
+    std::string ReadStr(const std::string& Section, const std::string& Key, const std::string& Default);
+    void EraseSection(const std::string& Section);
+    void EraseEntry(const std::string& Section, const std::string& Key);
+
+private:
+    std::string fileName_;
+    TFileLocation fileLocation_ = ApplicationPath;
+    std::string fileDir_;
+};
+
+// Makes TIniEditor known to the form loader.
+void RegisterIniEditor();

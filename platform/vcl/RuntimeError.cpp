@@ -1,0 +1,25 @@
+#include "platform/vcl/RuntimeError.h"
+
+#include <cstdio>
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "platform/vcl/Forms.h"
+
+namespace vcl {
+
+int ReportRuntimeError(const std::exception& error)
+{
+    const auto* e = dynamic_cast<const Exception*>(&error);
+    const std::string message = e ? e->Message() : error.what();
+    std::fprintf(stderr, "Runtime error: %s\n", message.c_str());
+    if (QApplication::instance() && !qEnvironmentVariableIsSet("PICTAVO_NO_ERROR_BOX")) {
+        QMessageBox box(QMessageBox::Critical, "Error", QString::fromStdString("Runtime error: " + message), QMessageBox::Ok);
+        box.setObjectName("RuntimeError");
+        box.exec();
+    }
+    return 1;
+}
+
+} // namespace vcl
