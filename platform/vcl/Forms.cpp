@@ -670,6 +670,8 @@ void TApplication::ShowException(const std::string& message)
         text += '.';
     QMessageBox box(QMessageBox::Critical, QString::fromLatin1(title_.c_str()), QString::fromLatin1(text.c_str()), QMessageBox::Ok);
     box.setObjectName("ErrorReport");
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
     box.exec();
 }
 
