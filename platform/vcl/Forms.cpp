@@ -495,11 +495,14 @@ int TForm::ShowModal()
     modalLoop_ = &loop;
     Handle()->setWindowModality(Qt::ApplicationModal);
     SetVisible(true);
+    // exec answers -1 at once when the application is quitting.
     while (modalResult_ == mrNone && !Application->Terminated() && modalLoop_)
-        loop.exec();
+        if (loop.exec() < 0)
+            break;
     modalLoop_ = nullptr;
-    Handle()->setWindowModality(Qt::NonModal);
+    // Hidden first: Qt forgets a modal window only when it hides while still modal.
     SetVisible(false);
+    Handle()->setWindowModality(Qt::NonModal);
     return modalResult_;
 }
 
@@ -609,14 +612,19 @@ void TApplication::Run()
     if (!mainForm_)
         return;
     mainForm_->Show();
-    if (!terminated_)
+    if (!terminated_) {
+        running_ = true;
         QApplication::exec();
+        running_ = false;
+    }
 }
 
 void TApplication::Terminate()
 {
     terminated_ = true;
-    QCoreApplication::exit(0);
+    // Quitting outside the loop would stop every later loop (modal ones too) at once.
+    if (running_)
+        QCoreApplication::exit(0);
 }
 
 void TApplication::ProcessMessages()

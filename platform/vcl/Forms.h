@@ -216,6 +216,8 @@ public:
     void Run();
     void Terminate();
     bool Terminated() const { return terminated_; }
+    // Lets the loop run again after Terminate (a test runs the program more than once).
+    void ClearTerminated() { terminated_ = false; }
     void ProcessMessages();
     // Hides the forms and destroys every component the application owns.
     void DestroyComponents();
@@ -235,6 +237,7 @@ private:
     std::string helpFile_;
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
+    bool running_ = false;
 };
 
 extern TApplication* Application;
