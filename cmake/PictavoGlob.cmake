@@ -12,8 +12,10 @@ function(pictavo_test_folder name)
   if(NOT srcs)
     return()
   endif()
+  # QtTest simulates the user's mouse and keys.
+  find_package(Qt6 REQUIRED COMPONENTS Test)
   add_executable(${name} ${srcs} ${PROJECT_SOURCE_DIR}/tests/support/${T_MAIN})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     PICTAVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

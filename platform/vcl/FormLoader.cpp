@@ -93,9 +93,14 @@ private:
         node->line = line_;
         if (Word() != "object")
             Fail("'object' expected");
-        node->name = Word();
-        Expect(':');
+        // "object Name: TClass", or "object TClass" for a component without a name.
         node->className = Word();
+        SkipBlank();
+        if (pos_ < text_.size() && text_[pos_] == ':') {
+            ++pos_;
+            node->name = node->className;
+            node->className = Word();
+        }
         for (;;) {
             if (PeekWord("end")) {
                 Word();
@@ -240,7 +245,7 @@ void CreateChildren(const ObjectNode& node, TComponent& parentComponent, TForm& 
             throw EReadError("Class " + child->className + " not found (line " + std::to_string(child->line) + ")");
         TComponent* component = info->create(&form);
         component->SetName(child->name);
-        if (!form.BindField(child->name, component))
+        if (!child->name.empty() && !form.BindField(child->name, component))
             throw EReadError("Field " + child->name + " is not a " + child->className);
         if (auto* control = dynamic_cast<TControl*>(component))
             if (auto* parent = dynamic_cast<TWinControl*>(&parentComponent))

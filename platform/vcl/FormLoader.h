@@ -12,7 +12,7 @@
 //     end
 //   end
 //
-// Values are integers (-13, $FF), strings ('it''s'), identifiers (true, clMaroon, alClient, a
+// "object TPanel" makes a component without a name. Values are integers (-13, $FF), strings ('it''s'), identifiers (true, clMaroon, alClient, a
 // handler's or a component's name) and sets ([fsBold, fsItalic]). The loader creates the
 // controls in the listed order, assigns each property through its setter in the listed order,
 // binds the form's fields and wires its events. Errors raise EReadError naming the line.

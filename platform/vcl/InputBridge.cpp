@@ -2,7 +2,11 @@
 
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QApplication>
+#include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QScrollBar>
 #include <QToolTip>
 
 #include "platform/vcl/Controls.h"
@@ -176,10 +180,14 @@ protected:
     {
         auto* widget = qobject_cast<QWidget*>(watched);
         TWinControl* control = widget ? TWinControl::FromWidget(widget) : nullptr;
-        if (!control || !Application)
+        if (!control || !Application || event == passing_)
             return false;
         switch (event->type()) {
-        case QEvent::KeyPress: return KeyPress(control, static_cast<QKeyEvent*>(event));
+        case QEvent::KeyPress:
+            // A key the focused widget left unhandled travels on to its parents: it was heard once.
+            if (widget != QApplication::focusWidget())
+                return false;
+            return KeyPress(control, static_cast<QKeyEvent*>(event));
         case QEvent::FocusIn:
             if (widget == control->Handle())
                 control->DoEnter();
@@ -191,11 +199,12 @@ protected:
         case QEvent::ToolTip: return ToolTip(widget, control, static_cast<QHelpEvent*>(event));
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-            if (dynamic_cast<SurfaceWidget*>(widget))
+            // A scroll bar is the frame's, not the control's: a click on it is no click on the list.
+            if (dynamic_cast<SurfaceWidget*>(widget) || qobject_cast<QScrollBar*>(widget))
                 return false;
             return NativeMousePress(widget, control, static_cast<QMouseEvent*>(event));
         case QEvent::MouseButtonRelease:
-            if (dynamic_cast<SurfaceWidget*>(widget))
+            if (dynamic_cast<SurfaceWidget*>(widget) || qobject_cast<QScrollBar*>(widget))
                 return false;
             return NativeMouseRelease(widget, control, static_cast<QMouseEvent*>(event));
         default: return false;
@@ -238,7 +247,17 @@ private:
     }
 
     // A native widget handles its own press first (a list selects the item under the pointer),
-    // then the control hears of it.
+    // through every filter it has (a scroll area's viewport is served by one), then the control
+    // hears of it. The press is sent again with this filter stepping aside for it.
+    static bool HandledByTheWidget(QWidget* widget, QEvent* event)
+    {
+        QEvent* outer = passing_;
+        passing_ = event;
+        QCoreApplication::sendEvent(widget, event);
+        passing_ = outer;
+        return true;
+    }
+
     static bool NativeMousePress(QWidget* widget, TWinControl* control, QMouseEvent* event)
     {
         TMouseButton button;
@@ -246,8 +265,11 @@ private:
             return false;
         const QPoint p = widget->mapTo(control->Handle(), event->position().toPoint());
         const bool isDouble = event->type() == QEvent::MouseButtonDblClick;
-        static_cast<QObject*>(widget)->event(event);
-        DeliverMouseDown(control, button, ShiftState(event->modifiers(), event->buttons()), p.x(), p.y(), isDouble);
+        const TShiftState shift = ShiftState(event->modifiers(), event->buttons());
+        QPointer<QWidget> alive(widget);
+        HandledByTheWidget(widget, event);
+        if (alive)
+            DeliverMouseDown(control, button, shift, p.x(), p.y(), isDouble);
         return true;
     }
 
@@ -257,10 +279,15 @@ private:
         if (!ToMouseButton(event->button(), button))
             return false;
         const QPoint p = widget->mapTo(control->Handle(), event->position().toPoint());
-        static_cast<QObject*>(widget)->event(event);
-        control->MouseUp(button, ShiftState(event->modifiers(), event->buttons()), p.x(), p.y());
+        const TShiftState shift = ShiftState(event->modifiers(), event->buttons());
+        QPointer<QWidget> alive(widget);
+        HandledByTheWidget(widget, event);
+        if (alive)
+            control->MouseUp(button, shift, p.x(), p.y());
         return true;
     }
+
+    static inline QEvent* passing_ = nullptr;
 };
 
 ControlFilter& Filter()

@@ -1,0 +1,108 @@
+// Parsing and playing metafiles at natural size into a QImage: the largest metafiles of the shared
+// corpus (when it is there), and a large drawing built here so that the benchmark runs anywhere.
+// Bytes processed are the file's bytes; items processed are pictures.
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include <benchmark/benchmark.h>
+
+#include "platform/formats/Wmf.h"
+#include "tests/formats/WmfBuilder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using wmfbuilder::Bytes;
+using wmfbuilder::rgb;
+
+// A 1024 x 768 drawing of the usual mix: filled polygons, rectangles, ellipses, lines and text
+// in several pens, brushes and fonts, about 65000 records.
+Bytes syntheticDrawing()
+{
+    wmfbuilder::WmfBuilder b;
+    b.placeable(0, 0, 10240, 7680, 960).setMapMode(8).setWindowOrg(0, 0).setWindowExt(10240, 7680);
+    b.createFont(-120, "Arial").createFont(-90, "Times New Roman", 700).createPen(0, 0, 0).createPen(0, 30, rgb(0, 0, 128));
+    std::uint32_t state = 1;
+    auto next = [&](int range) { return int((state = state * 1664525u + 1013904223u) >> 8) % range; };
+    for (int i = 0; i < 5000; ++i) {
+        b.createBrush(i % 7 == 0 ? 2 : 0, rgb(next(256), next(256), next(256)), next(6)).selectObject(4);
+        b.selectObject(2 + i % 2);
+        int x = next(10000), y = next(7400);
+        std::vector<int> points;
+        for (int k = 0; k < 12; ++k)
+            points.insert(points.end(), {x + next(600), y + next(600)});
+        b.polygon(points).rectangle(x, y, x + next(400), y + next(300)).ellipse(x, y, x + next(300), y + next(300));
+        b.moveTo(x, y).lineTo(next(10240), next(7680));
+        b.selectObject(i % 2).setTextColor(rgb(next(256), 0, 0)).setBkMode(1).textOut(x, y, "Pictavo metafile");
+        b.deleteObject(4);
+    }
+    return b.build(8);
+}
+
+std::vector<std::uint8_t> readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void parseAndRender(benchmark::State& state, const Bytes& bytes)
+{
+    for (auto _ : state) {
+        auto picture = formats::WmfPicture::parse(bytes);
+        if (picture.isError()) {
+            state.SkipWithError(picture.error().message().c_str());
+            return;
+        }
+        QImage image = picture.value().render();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
+    state.SetItemsProcessed(std::int64_t(state.iterations()));
+}
+
+// The largest metafiles of the corpus by size of file, the ones that take longest to play.
+void registerCorpus(std::size_t count)
+{
+    const char* env = std::getenv("PICTAVO_SOURCE_DIR");
+    fs::path root = fs::path(env && *env ? env : ".") / ".." / "shared" / "corpus" / "wmf";
+    if (!fs::is_directory(root))
+        return;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        std::string ext = entry.path().extension().string();
+        if (entry.is_regular_file() && (ext == ".wmf" || ext == ".WMF"))
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) { return fs::file_size(a) > fs::file_size(b); });
+    files.resize(std::min(files.size(), count));
+    for (const fs::path& file : files) {
+        auto bytes = std::make_shared<Bytes>(readFile(file));
+        benchmark::RegisterBenchmark(("corpus/" + file.filename().string()).c_str(),
+                                     [bytes](benchmark::State& state) { parseAndRender(state, *bytes); })
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);  // fonts for the text records
+    static const Bytes synthetic = syntheticDrawing();
+    benchmark::RegisterBenchmark("synthetic/1024x768-65k-records", [](benchmark::State& state) { parseAndRender(state, synthetic); })
+        ->Unit(benchmark::kMillisecond);
+    registerCorpus(6);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,110 @@
+#include "platform/formats/DibImage.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+
+#include <sys/mman.h>
+
+namespace formats {
+
+namespace {
+
+constexpr std::size_t hugePage = 2u << 20;
+constexpr std::size_t hugePageThreshold = 8u << 20;
+
+Error outOfMemory(int width, int height)
+{
+    return Error("out of memory for " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
+}
+
+// libpng allocates each chunk's declared length before it reads the chunk. A chunk that claims
+// more than the stream holds cannot be valid, so refuse it before Qt sees it.
+std::optional<Error> checkPngChunks(std::span<const std::uint8_t> bytes)
+{
+    auto be32 = [&](std::size_t at) {
+        return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 | std::uint32_t{bytes[at + 2]} << 8
+            | bytes[at + 3];
+    };
+    std::size_t at = 8;  // after the signature
+    while (bytes.size() >= 12 && at <= bytes.size() - 12) {
+        const std::uint32_t length = be32(at);
+        if (length > bytes.size() - 12 - at)
+            return Error("embedded PNG chunk of " + std::to_string(length) + " bytes runs past the end of the data");
+        if (std::equal(bytes.begin() + at + 4, bytes.begin() + at + 8, "IEND"))
+            break;
+        at += 12 + std::size_t{length};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Error> checkPictureSize(std::int64_t width, std::int64_t height, const Limits& limits)
+{
+    // Both sides are positive and below 2^31, so the product of the three fits in 64 unsigned bits.
+    const auto bytes = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4u;
+    if (bytes <= limits.maxPixelBytes)
+        return std::nullopt;
+    return Error(std::to_string(width) + " x " + std::to_string(height) + " pixels exceed the memory limit of "
+                 + std::to_string(limits.maxPixelBytes) + " bytes");
+}
+
+ErrorOr<QImage> allocatePicture(int width, int height, const Limits& limits)
+{
+    if (auto error = checkPictureSize(width, height, limits))
+        return *error;
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    if (bytes < hugePageThreshold) {
+        QImage image(width, height, QImage::Format_ARGB32);
+        if (image.isNull())
+            return outOfMemory(width, height);
+        return image;
+    }
+    // A large picture is written once, front to back, right after it is allocated: in 4 KiB pages
+    // the page faults cost more than the decoding. Ask for huge pages instead.
+    const std::size_t rounded = (bytes + hugePage - 1) / hugePage * hugePage;
+    void* memory = std::aligned_alloc(hugePage, rounded);
+    if (!memory)
+        return outOfMemory(width, height);
+#ifdef MADV_HUGEPAGE
+    madvise(memory, rounded, MADV_HUGEPAGE);
+#endif
+    QImage image(static_cast<uchar*>(memory), width, height, static_cast<qsizetype>(width) * 4, QImage::Format_ARGB32,
+                 [](void* block) { std::free(block); }, memory);
+    if (image.isNull()) {
+        std::free(memory);
+        return outOfMemory(width, height);
+    }
+    return image;
+}
+
+ErrorOr<QImage> decodeEmbeddedImage(std::span<const std::uint8_t> bytes, EmbeddedFormat format, const Limits& limits)
+{
+    const char* name = format == EmbeddedFormat::Png ? "PNG" : "JPEG";
+    if (format == EmbeddedFormat::Png) {
+        if (auto error = checkPngChunks(bytes))
+            return *error;
+    }
+    const auto data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format == EmbeddedFormat::Png ? "png" : "jpeg");
+    const QSize size = reader.size();
+    if (size.isEmpty())
+        return Error("embedded " + std::string(name) + " has no readable header");
+    if (auto error = checkPictureSize(size.width(), size.height(), limits))
+        return *error;
+    QImage image = reader.read();
+    if (image.isNull())
+        return Error("embedded " + std::string(name) + " cannot be decoded: " + reader.errorString().toStdString());
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace formats

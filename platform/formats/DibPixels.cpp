@@ -1,0 +1,169 @@
+#include "platform/formats/DibPixels.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace formats {
+
+namespace {
+
+// QImage's ARGB32 is a native-endian 0xAARRGGBB word; the loops below assemble those words from
+// little-endian loads.
+static_assert(std::endian::native == std::endian::little, "the pixel loops assume a little-endian machine");
+
+constexpr QRgb opaque = 0xFF000000;
+
+// Below this many pixels per thread, starting a thread costs more than it saves; past this many
+// threads, memory bandwidth runs out.
+constexpr std::uint64_t pixelsPerThread = 1u << 20;
+constexpr std::uint64_t maxThreads = 8;
+
+// Calls convert(sourceRow, destinationLine) for each stored row, mapping file order (bottom-up
+// unless top-down) onto picture lines. A large picture is split into bands of rows converted on
+// several threads: the time goes to writing fresh memory, which one core cannot saturate.
+template <class Convert>
+void forEachRow(const DibHeader& header, std::span<const std::uint8_t> bits, QImage& image, Convert convert)
+{
+    const auto stride = static_cast<std::size_t>(header.stride());
+    const auto lineBytes = static_cast<std::size_t>(image.bytesPerLine());
+    std::uint8_t* lines = image.bits();
+    auto band = [&](int first, int last) {
+        for (int row = first; row < last; ++row) {
+            const int line = header.topDown ? row : header.height - 1 - row;
+            convert(bits.data() + row * stride, reinterpret_cast<QRgb*>(lines + line * lineBytes));
+        }
+    };
+    const std::uint64_t pixels = static_cast<std::uint64_t>(header.width) * header.height;
+    const int threads = static_cast<int>(std::min<std::uint64_t>(
+        {std::max(std::thread::hardware_concurrency(), 1u), maxThreads, pixels / pixelsPerThread + 1,
+         static_cast<std::uint64_t>(header.height)}));
+    std::vector<std::thread> helpers;
+    const int rowsPerBand = (header.height + threads - 1) / threads;
+    for (int i = 1; i < threads; ++i) {
+        const int first = i * rowsPerBand;
+        const int last = std::min(header.height, first + rowsPerBand);
+        try {
+            helpers.emplace_back(band, first, last);
+        } catch (const std::system_error&) {
+            band(first, last);  // no thread to be had: this one does the band
+        }
+    }
+    band(0, std::min(header.height, rowsPerBand));
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+template <int Bits>
+void palettedRow(const std::uint8_t* source, QRgb* line, int width, const QRgb* palette)
+{
+    constexpr int perByte = 8 / Bits;
+    constexpr unsigned mask = (1u << Bits) - 1;
+    int x = 0;
+    for (; x + perByte <= width; x += perByte) {
+        const unsigned byte = *source++;
+        for (int i = 0; i < perByte; ++i)
+            line[x + i] = palette[(byte >> (8 - Bits * (i + 1))) & mask];
+    }
+    const unsigned byte = x < width ? *source : 0;
+    for (int i = 0; x < width; ++i, ++x)
+        line[x] = palette[(byte >> (8 - Bits * (i + 1))) & mask];
+}
+
+void bgrRow(const std::uint8_t* source, QRgb* line, int width)
+{
+    int x = 0;
+    // Four pixels are twelve bytes: three word loads, four word stores.
+    for (; x + 4 <= width; x += 4, source += 12) {
+        std::uint32_t a, b, c;
+        std::memcpy(&a, source, 4);
+        std::memcpy(&b, source + 4, 4);
+        std::memcpy(&c, source + 8, 4);
+        line[x] = opaque | (a & 0xFFFFFF);
+        line[x + 1] = opaque | a >> 24 | (b & 0xFFFF) << 8;
+        line[x + 2] = opaque | b >> 16 | (c & 0xFF) << 16;
+        line[x + 3] = opaque | c >> 8;
+    }
+    for (; x < width; ++x, source += 3)
+        line[x] = qRgb(source[2], source[1], source[0]);
+}
+
+void bgrxRow(const std::uint8_t* source, QRgb* line, int width, QRgb alphaOr)
+{
+    for (int x = 0; x < width; ++x) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, source + x * 4, 4);
+        line[x] = pixel | alphaOr;
+    }
+}
+
+// One colour channel of a bit-field pixel, scaled to 8 bits by value (not by shifting), so that
+// the largest value of any width is 255.
+class Channel {
+public:
+    explicit Channel(std::uint32_t mask)
+        : mask_(mask), shift_(mask ? std::countr_zero(mask) : 0), max_(mask >> shift_)
+    {
+        if (max_ <= 0xFF)
+            for (std::uint32_t v = 0; v <= max_; ++v)
+                scaled_[v] = static_cast<std::uint8_t>(max_ ? (v * 255 + max_ / 2) / max_ : 0);
+    }
+
+    std::uint32_t operator()(std::uint32_t pixel) const
+    {
+        const std::uint32_t v = (pixel & mask_) >> shift_;
+        if (max_ <= 0xFF)
+            return scaled_[v];
+        return static_cast<std::uint32_t>((static_cast<std::uint64_t>(v) * 255 + max_ / 2) / max_);
+    }
+
+private:
+    std::uint32_t mask_;
+    int shift_;
+    std::uint32_t max_;
+    std::array<std::uint8_t, 256> scaled_{};
+};
+
+template <int Bytes>
+void bitfieldRow(const std::uint8_t* source, QRgb* line, int width, const Channel* channels, bool hasAlpha)
+{
+    for (int x = 0; x < width; ++x, source += Bytes) {
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, source, Bytes);
+        const std::uint32_t alpha = hasAlpha ? channels[3](pixel) : 0xFF;
+        line[x] = alpha << 24 | channels[0](pixel) << 16 | channels[1](pixel) << 8 | channels[2](pixel);
+    }
+}
+
+} // namespace
+
+void decodeUncompressedRows(const DibHeader& header, const DibPalette& palette, std::span<const std::uint8_t> bits,
+                            QImage& image)
+{
+    const int width = header.width;
+    const QRgb* colours = palette.data();
+    const auto& m = header.masks;
+    switch (header.bitCount) {
+    case 1: return forEachRow(header, bits, image, [&](auto s, auto d) { palettedRow<1>(s, d, width, colours); });
+    case 2: return forEachRow(header, bits, image, [&](auto s, auto d) { palettedRow<2>(s, d, width, colours); });
+    case 4: return forEachRow(header, bits, image, [&](auto s, auto d) { palettedRow<4>(s, d, width, colours); });
+    case 8: return forEachRow(header, bits, image, [&](auto s, auto d) { palettedRow<8>(s, d, width, colours); });
+    case 24: return forEachRow(header, bits, image, [&](auto s, auto d) { bgrRow(s, d, width); });
+    default: break;
+    }
+    if (header.bitCount == 32 && m[0] == 0xFF0000 && m[1] == 0xFF00 && m[2] == 0xFF
+        && (m[3] == 0 || m[3] == 0xFF000000)) {
+        const QRgb alphaOr = m[3] ? 0 : opaque;
+        return forEachRow(header, bits, image, [&](auto s, auto d) { bgrxRow(s, d, width, alphaOr); });
+    }
+    const Channel channels[4] = {Channel(m[0]), Channel(m[1]), Channel(m[2]), Channel(m[3])};
+    const bool hasAlpha = m[3] != 0;
+    if (header.bitCount == 16)
+        return forEachRow(header, bits, image, [&](auto s, auto d) { bitfieldRow<2>(s, d, width, channels, hasAlpha); });
+    forEachRow(header, bits, image, [&](auto s, auto d) { bitfieldRow<4>(s, d, width, channels, hasAlpha); });
+}
+
+} // namespace formats

@@ -1,0 +1,113 @@
+#include "platform/formats/DibRle.h"
+
+#include <algorithm>
+#include <string>
+
+namespace formats {
+
+std::optional<Error> decodeRle(const DibHeader& header, const DibPalette& palette, std::span<const std::uint8_t> data,
+                               QImage& image)
+{
+    const bool four = header.compression == DibCompression::Rle4;
+    const std::string name = four ? "RLE4" : "RLE8";
+    const int width = header.width;
+    const int height = header.height;
+    const auto lineBytes = static_cast<std::size_t>(image.bytesPerLine());
+    std::uint8_t* lines = image.bits();
+    auto line = [&](int y) { return reinterpret_cast<QRgb*>(lines + static_cast<std::size_t>(height - 1 - y) * lineBytes); };
+
+    // Writers may run into a row's padding (ImageMagick pads rows to whole 32-bit words); Windows
+    // decodes into padded rows and drops those pixels. Past the padding is an error.
+    const int rowEnd = static_cast<int>(header.stride() * 8 / header.bitCount);
+    int x = 0;
+    int y = 0;  // rows from the bottom
+    // Codes only move forward (right, then up), so the pixels they skip lie between the old and
+    // the new position; filling them there writes every pixel once.
+    auto skipTo = [&](int newX, int newY) {
+        const QRgb blank = palette[0];
+        for (; y < newY && y < height; ++y, x = 0)
+            std::fill(line(y) + std::min(x, width), line(y) + width, blank);
+        if (y < height)
+            std::fill(line(y) + std::min(x, width), line(y) + std::min(newX, width), blank);
+        x = newX;
+        y = newY;
+    };
+    // The pixels of a count-pixel run at (x, y) that lie in the picture; -1 when it cannot be.
+    auto visibleOf = [&](int count) {
+        return y < height && count <= rowEnd - x ? std::clamp(width - x, 0, count) : -1;
+    };
+    auto runError = [&] {
+        return Error(name + (y >= height ? " data past the end of the bitmap" : " run past the end of the row"));
+    };
+
+    const std::size_t size = data.size();
+    std::size_t pos = 0;
+    while (pos + 2 <= size) {
+        const int count = data[pos];
+        const int code = data[pos + 1];
+        pos += 2;
+        if (count > 0) {
+            // Encoded mode: count pixels of one colour (RLE4: two colours, alternating).
+            const int visible = visibleOf(count);
+            if (visible < 0)
+                return runError();
+            QRgb* out = line(y) + std::min(x, width);
+            if (four) {
+                const QRgb colours[2] = {palette[code >> 4], palette[code & 0xF]};
+                for (int i = 0; i < visible; ++i)
+                    out[i] = colours[i & 1];
+            } else {
+                std::fill_n(out, visible, palette[code]);
+            }
+            x += count;
+            continue;
+        }
+        switch (code) {
+        case 0:  // end of line
+            skipTo(0, std::min(y + 1, height));
+            break;
+        case 1:  // end of bitmap
+            skipTo(0, height);
+            return std::nullopt;
+        case 2: {  // delta: right and up
+            if (pos + 2 > size) {
+                skipTo(0, height);
+                return std::nullopt;
+            }
+            const int dx = data[pos];
+            const int dy = data[pos + 1];
+            pos += 2;
+            if (dx > rowEnd - x || dy > height - y)
+                return Error(name + " delta past the end of the bitmap");
+            skipTo(x + dx, y + dy);
+            break;
+        }
+        default: {  // absolute mode: code literal pixels, padded to a 16-bit boundary
+            const std::size_t bytes = four ? (code + 1) / 2 : code;
+            if (bytes > size - pos) {
+                skipTo(0, height);
+                return std::nullopt;
+            }
+            const int visible = visibleOf(code);
+            if (visible < 0)
+                return runError();
+            QRgb* out = line(y) + std::min(x, width);
+            const std::uint8_t* in = data.data() + pos;
+            if (four) {
+                for (int i = 0; i < visible; ++i)
+                    out[i] = palette[i & 1 ? in[i / 2] & 0xF : in[i / 2] >> 4];
+            } else {
+                for (int i = 0; i < visible; ++i)
+                    out[i] = palette[in[i]];
+            }
+            x += code;
+            pos += std::min(bytes + (bytes & 1), size - pos);
+            break;
+        }
+        }
+    }
+    skipTo(0, height);
+    return std::nullopt;
+}
+
+} // namespace formats

@@ -1,0 +1,23 @@
+#pragma once
+// BI_RLE8 and BI_RLE4 bits into an ARGB32 picture.
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include <QImage>
+
+#include "platform/formats/DibHeader.h"
+#include "platform/formats/DibPalette.h"
+#include "platform/formats/ErrorOr.h"
+
+namespace formats {
+
+// Plays the codes of data onto image (header.width x header.height, bottom-up). Pixels that
+// deltas and early end-of-line or end-of-bitmap codes skip keep the colour of palette index 0,
+// as in a bitmap that Windows decodes into zeroed memory. Data that ends before its
+// end-of-bitmap code gives the picture decoded so far. Pixels that fall into a row's padding
+// are dropped; a code that would draw past the padding or above the top row is an error.
+std::optional<Error> decodeRle(const DibHeader& header, const DibPalette& palette, std::span<const std::uint8_t> data,
+                               QImage& image);
+
+} // namespace formats

@@ -1,0 +1,152 @@
+#include "platform/formats/Wmf.h"
+
+#include <cmath>
+#include <string>
+
+#include "platform/formats/WmfData.h"
+#include "platform/formats/WmfPlayer.h"
+#include "platform/formats/WmfRecords.h"
+
+namespace formats {
+
+namespace {
+
+using namespace wmf;
+
+constexpr std::uint32_t placeableKey = 0x9AC6CDD7;
+constexpr std::size_t placeableSize = 22;
+constexpr std::size_t headerSize = 18;
+constexpr double pixelsPerInch = 96;
+
+struct Placeable {
+    QRectF box;  // in the file's own units
+    int unitsPerInch = 0;
+};
+
+// The placeable header. Its checksum is not checked: GDI itself never reads this header, and the
+// programs that do accept files whose checksum is wrong, which is common.
+std::optional<Placeable> readPlaceable(std::span<const std::uint8_t> bytes)
+{
+    Params p(bytes.first(std::min(bytes.size(), placeableSize)));
+    if (!p.has(placeableSize / 2) || p.u32(0) != placeableKey)
+        return std::nullopt;
+    double left = p.i16(3), top = p.i16(4), right = p.i16(5), bottom = p.i16(6);
+    return Placeable{QRectF(left, top, right - left, bottom - top), p.u16(7)};
+}
+
+// The window that the first SetWindowOrg and SetWindowExt records set, for files without a
+// placeable header.
+std::optional<QRectF> recordedWindow(const WmfPicture::Data& data)
+{
+    std::optional<QPointF> org, ext;
+    for (const Record& record : data.records) {
+        if (!record.wellFormed)
+            continue;
+        Params p = data.params(record);
+        if (record.function == META_SETWINDOWORG && !org)
+            org = QPointF(p.i16(1), p.i16(0));
+        else if (record.function == META_SETWINDOWEXT && !ext && p.i16(0) != 0 && p.i16(1) != 0)
+            ext = QPointF(p.i16(1), p.i16(0));
+        if (org && ext)
+            break;
+    }
+    if (!ext)
+        return std::nullopt;
+    QPointF origin = org.value_or(QPointF());
+    return QRectF(origin, QSizeF(ext->x(), ext->y()));
+}
+
+int pixels(double units) { return int(std::lround(std::abs(units))); }
+
+} // namespace
+
+ErrorOr<WmfPicture> WmfPicture::parse(std::span<const std::uint8_t> bytes, const Limits& limits)
+{
+    std::optional<Placeable> placeable = readPlaceable(bytes);
+    std::size_t offset = placeable ? placeableSize : 0;
+    if (bytes.size() < offset + headerSize)
+        return Error("Metafile is too short for its header");
+    Params header(bytes.subspan(offset, headerSize));
+    if (header.u16(0) != 1 && header.u16(0) != 2)
+        return Error("Metafile has an invalid header type");
+    if (header.u16(1) != headerSize / 2)
+        return Error("Metafile has an invalid header size");
+    if (header.u16(2) != 0x0100 && header.u16(2) != 0x0300)
+        return Error("Metafile has an unsupported version");
+
+    auto data = std::make_shared<Data>();
+    data->bytes.assign(bytes.begin(), bytes.end());
+    data->limits = limits;
+    offset += headerSize;
+    bool ended = false;
+    // An impossible record size ends the list: what came before it is the picture.
+    while (bytes.size() - offset >= 6) {
+        Params at(bytes.subspan(offset, 6));
+        std::uint64_t words = at.u32(0);
+        std::uint16_t function = at.u16(2);
+        if (words < 3 || words * 2 > bytes.size() - offset)
+            break;
+        if (function == META_EOF) {
+            ended = true;
+            break;
+        }
+        Record record{.function = function, .offset = offset + 6, .words = std::uint32_t(words - 3)};
+        record.wellFormed = paramsFit(function, data->params(record));
+        data->records.push_back(record);
+        offset += std::size_t(words) * 2;
+    }
+    if (data->records.empty() && !ended)
+        return Error("Metafile has no records");
+
+    double width = 0, height = 0;
+    if (placeable) {
+        if (placeable->unitsPerInch == 0)
+            return Error("Metafile has no units per inch");
+        data->frame = placeable->box;
+        width = placeable->box.width() * pixelsPerInch / placeable->unitsPerInch;
+        height = placeable->box.height() * pixelsPerInch / placeable->unitsPerInch;
+    } else if (auto window = recordedWindow(*data)) {
+        data->frame = *window;
+        width = window->width();
+        height = window->height();
+    } else {
+        QRectF drawn = Player(*data, limits).measure();
+        data->frame = QRectF(QPointF(std::floor(drawn.left()), std::floor(drawn.top())),
+                             QPointF(std::ceil(drawn.right()), std::ceil(drawn.bottom())));
+        width = data->frame.width();
+        height = data->frame.height();
+    }
+    int w = pixels(width), h = pixels(height);
+    if (w == 0 || h == 0)
+        return Error("Metafile has an empty frame");
+    if (std::uint64_t(w) * std::uint64_t(h) * 4 > limits.maxPixelBytes)
+        return Error("Metafile is too large: " + std::to_string(w) + " x " + std::to_string(h));
+
+    WmfPicture picture;
+    picture.data_ = std::move(data);
+    picture.width_ = w;
+    picture.height_ = h;
+    return picture;
+}
+
+void WmfPicture::play(QPainter& painter, const QRectF& target) const
+{
+    if (!data_ || target.isEmpty())
+        return;
+    painter.save();
+    Player(*data_, data_->limits).play(painter, target.normalized(), QSize(width_, height_));
+    painter.restore();
+}
+
+QImage WmfPicture::render() const
+{
+    QImage image(width_, height_, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    play(painter, QRectF(image.rect()));
+    return image;
+}
+
+} // namespace formats

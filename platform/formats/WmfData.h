@@ -1,0 +1,29 @@
+#pragma once
+// What parsing keeps of a metafile: its bytes, the list of its records, and the frame that a
+// player maps onto its target.
+#include <cstdint>
+#include <vector>
+
+#include <QRectF>
+
+#include "platform/formats/Limits.h"
+#include "platform/formats/Wmf.h"
+#include "platform/formats/WmfRecords.h"
+
+namespace formats {
+
+struct WmfPicture::Data {
+    std::vector<std::uint8_t> bytes;
+    std::vector<wmf::Record> records;  // up to and without META_EOF
+    // In logical units: the window that fills the picture (placeable bounding box, the window
+    // the records set, or the extent of what they draw).
+    QRectF frame;
+    Limits limits;  // for the bitmaps inside records
+
+    wmf::Params params(const wmf::Record& record) const
+    {
+        return wmf::Params(std::span(bytes).subspan(record.offset, 2 * std::size_t(record.words)));
+    }
+};
+
+} // namespace formats

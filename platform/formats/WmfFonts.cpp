@@ -1,0 +1,127 @@
+#include "platform/formats/WmfFonts.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include <QFontMetricsF>
+#include <QStringDecoder>
+
+namespace formats::wmf {
+
+namespace {
+
+constexpr int FF_ROMAN = 1, FF_MODERN = 3, FIXED_PITCH = 1;
+
+bool faceContains(const std::string& face, std::initializer_list<std::string_view> names)
+{
+    std::string lower(face);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return std::any_of(names.begin(), names.end(), [&](std::string_view n) { return lower.find(n) != std::string::npos; });
+}
+
+bool isSymbolFace(const Font& font) { return font.charSet == SYMBOL_CHARSET || faceContains(font.face, {"symbol"}); }
+
+// The Symbol face's characters 0x20 to 0xFF in Unicode; blanks where it has none.
+constexpr std::u16string_view symbolChars =
+    u" !∀#∃%&∋()∗+,−./0123456789:;<=>?"
+    u"≅ΑΒΧΔΕΦΓΗΙϑΚΛΜΝΟΠΘΡΣΤΥςΩΞΨΖ[∴]⊥_"
+    u"‾αβχδεφγηιϕκλμνοπθρστυϖωξψζ{|}∼ "
+    u"                                "
+    u"€ϒ′≤⁄∞ƒ♣♦♥♠↔←↑→↓°±″≥×∝∂•÷≠≡≈…⏐⎯↵"
+    u"ℵℑℜ℘⊗⊕∅∩∪⊃⊇⊄⊂⊆∈∉∠∇®©™∏√⋅¬∧∨⇔⇐⇑⇒⇓"
+    u"◊〈®©™∑⎛⎜⎝⎡⎢⎣⎧⎨⎩⎪ 〉∫⌠⎮⌡⎞⎟⎠⎤⎥⎦⎫⎬⎭ ";
+static_assert(symbolChars.size() == 0x100 - 0x20);
+
+const char* encodingFor(int charSet)
+{
+    switch (charSet) {
+    case 128: return "Shift_JIS";
+    case 129: return "windows-949";
+    case 134: return "GBK";
+    case 136: return "Big5";
+    case 161: return "windows-1253";
+    case 162: return "windows-1254";
+    case 177: return "windows-1255";
+    case 178: return "windows-1256";
+    case 186: return "windows-1257";
+    case 204: return "windows-1251";
+    case 238: return "windows-1250";
+    case 255: return "IBM437";
+    default: return "windows-1252";
+    }
+}
+
+// Cell height (ascent + descent) per pixel of character height, for the cell-height form.
+double cellPerEm(const QFont& font)
+{
+    QFont probe(font);
+    probe.setPixelSize(256);
+    QFontMetricsF metrics(probe);
+    double cell = metrics.ascent() + metrics.descent();
+    return cell > 0 ? cell / 256 : 1;
+}
+
+} // namespace
+
+QString familyFor(const Font& font)
+{
+    if (faceContains(font.face, {"courier", "mono", "consolas", "fixedsys", "terminal", "lucida console"}))
+        return "Liberation Mono";
+    if (faceContains(font.face, {"times", "roman", "tms rmn", "ms serif", "georgia", "garamond", "bookman", "century", "palatino"}))
+        return "Liberation Serif";
+    if (faceContains(font.face, {"arial", "helvetica", "swiss", "sans", "verdana", "tahoma", "helv", "system", "calibri"}))
+        return "Liberation Sans";
+    // Symbol's characters are decoded to Unicode; a Times-like face (and Qt's fallback for the
+    // signs it lacks) draws them the way Symbol looks.
+    if (isSymbolFace(font))
+        return "Liberation Serif";
+    int family = font.pitchAndFamily >> 4;
+    if (family == FF_MODERN || (font.pitchAndFamily & 3) == FIXED_PITCH)
+        return "Liberation Mono";
+    if (family == FF_ROMAN)
+        return "Liberation Serif";
+    return "Liberation Sans";
+}
+
+QFont qtFont(const Font& font, double pixelHeight, double pixelWidth)
+{
+    QFont q(familyFor(font));
+    q.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferMatch));
+    q.setHintingPreference(QFont::PreferFullHinting);
+    q.setKerning(false);
+    q.setWeight(QFont::Weight(std::clamp(font.weight == 0 ? 400 : font.weight, 1, 1000)));
+    q.setItalic(font.italic);
+    q.setUnderline(font.underline);
+    q.setStrikeOut(font.strikeOut);
+    // Height 0 asks for the default size, a cell of about 16 pixels on a 96 dpi screen.
+    double height = pixelHeight == 0 ? 16 : pixelHeight;
+    double em = height < 0 ? -height : height / cellPerEm(q);
+    q.setPixelSize(std::max(1, int(std::lround(std::min(em, 16384.0)))));
+    if (pixelWidth != 0) {
+        QFontMetricsF metrics(q);
+        double natural = metrics.averageCharWidth();
+        if (natural > 0)
+            q.setStretch(std::clamp(int(std::lround(100 * std::abs(pixelWidth) / natural)), 1, 4000));
+    }
+    return q;
+}
+
+QString decodeText(std::span<const std::uint8_t> bytes, const Font& font)
+{
+    if (isSymbolFace(font)) {
+        QString text;
+        text.reserve(qsizetype(bytes.size()));
+        for (std::uint8_t b : bytes)
+            text.append(b < 0x20 ? QChar(u' ') : QChar(symbolChars[b - 0x20]));
+        return text;
+    }
+    QStringDecoder decoder(encodingFor(font.charSet));
+    auto chars = reinterpret_cast<const char*>(bytes.data());
+    if (!decoder.isValid())
+        return QString::fromLatin1(chars, qsizetype(bytes.size()));
+    return decoder.decode(QByteArrayView(chars, qsizetype(bytes.size())));
+}
+
+} // namespace formats::wmf

@@ -1,0 +1,26 @@
+#pragma once
+// Fonts and text of metafiles: Windows faces mapped to the installed look-alikes, and the bytes
+// of text records decoded by the font's character set.
+#include <cstdint>
+#include <span>
+
+#include <QFont>
+#include <QString>
+
+#include "platform/formats/WmfDeviceContext.h"
+
+namespace formats::wmf {
+
+// The installed family that draws a Windows face: the metric twins where there are any, else
+// one of the same kind (serif, sans serif, fixed pitch).
+QString familyFor(const Font& font);
+
+// The font at its device size: pixelHeight is the logical height already scaled to device units
+// (negative: character height, positive: cell height, as in the record); pixelWidth, when not 0,
+// is the average character width the record asks for.
+QFont qtFont(const Font& font, double pixelHeight, double pixelWidth);
+
+// Text bytes in the font's character set; the Symbol face's own code points become Unicode.
+QString decodeText(std::span<const std::uint8_t> bytes, const Font& font);
+
+} // namespace formats::wmf

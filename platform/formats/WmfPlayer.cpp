@@ -1,0 +1,387 @@
+#include "platform/formats/WmfPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/formats/WmfObjects.h"
+
+namespace formats::wmf {
+
+namespace {
+
+// Device coordinates beyond this are clamped: far outside any picture, and well inside what the
+// rasteriser handles.
+constexpr double coordinateLimit = 1 << 22;
+// Wider pens cover any picture anyway, and Qt refuses widths from 32768 on.
+constexpr double maxPenWidth = 16384;
+// Saved device contexts kept at most; GDI has no fixed limit, but a loop of saves must not eat memory.
+constexpr std::size_t maxSavedContexts = 4096;
+// Work is counted in device pixels touched (plus a fixed cost per drawing): enough to paint the
+// picture many times over, never enough to hang on a file of endless full-picture fills.
+constexpr std::uint64_t overdrawAllowance = 64;
+constexpr std::uint64_t baseWork = 16ull << 20;
+
+double clampCoordinate(double v) { return std::clamp(v, -coordinateLimit, coordinateLimit); }
+
+} // namespace
+
+Player::Player(const WmfPicture::Data& data, const Limits& limits) : data_(data), limits_(limits) {}
+
+void Player::play(QPainter& painter, const QRectF& target, QSize natural)
+{
+    painter_ = &painter;
+    target_ = target;
+    callerClipped_ = painter.hasClipping();
+    if (callerClipped_)
+        callerClip_ = painter.clipPath();
+    double area = std::abs(target.width() * target.height());
+    workLeft_ = baseWork + overdrawAllowance * std::uint64_t(std::min(area, 1e15));
+
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+
+    DeviceContext initial;
+    initial.mapping.windowOrg = data_.frame.topLeft();
+    initial.mapping.windowExt = {data_.frame.width(), data_.frame.height()};
+    initial.mapping.viewportExt = {double(natural.width()), double(natural.height())};
+    initial.mapping.deviceScale = {target.width() / natural.width(), target.height() / natural.height()};
+    initial.mapping.deviceOrigin = target.topLeft();
+    run(initial);
+    painter_ = nullptr;
+}
+
+QRectF Player::measure()
+{
+    painter_ = nullptr;
+    workLeft_ = baseWork;
+    measured_.reset();
+    DeviceContext initial;
+    initial.mapping.setMode(MM_TEXT);
+    run(initial);
+    return measured_.value_or(QRectF());
+}
+
+void Player::run(DeviceContext initial)
+{
+    dc_ = std::move(initial);
+    saved_.clear();
+    objects_.clear();
+    freed_.clear();
+    font_.reset();
+    for (const Record& record : data_.records) {
+        if (workLeft_ == 0)
+            break;
+        if (!record.wellFormed) {
+            if (createsObject(record.function))
+                createObject(record, Params({}));
+            continue;
+        }
+        execute(record, data_.params(record));
+    }
+}
+
+// ---- Coordinates ------------------------------------------------------------------------------
+
+QPointF Player::toDevice(int x, int y) const
+{
+    QPointF d = dc_.mapping.toDevice(QPointF(x, y));
+    return {clampCoordinate(std::round(d.x())), clampCoordinate(std::round(d.y()))};
+}
+
+QRectF Player::deviceRect(int left, int top, int right, int bottom) const
+{
+    return QRectF(toDevice(left, top), toDevice(right, bottom)).normalized();
+}
+
+QRegion Player::deviceRegion(const Region& region) const
+{
+    QRegion out;
+    for (const QRect& r : region.rects) {
+        QRectF d = deviceRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+        out += d.toRect();
+    }
+    return out;
+}
+
+double Player::deviceWidth(double logical) const { return std::abs(logical * dc_.mapping.scaleX()); }
+
+// GDI maps a pen's width as the vector from the logical origin, each end rounded to a pixel on
+// its own: a width of 1.4 pixels may come out as 1 or 2 depending on where the window starts.
+int Player::penWidth() const
+{
+    if (dc_.pen.width == 0)
+        return 0;
+    double width = std::abs(toDevice(dc_.pen.width, 0).x() - toDevice(0, 0).x());
+    return int(std::clamp(width, 1.0, maxPenWidth));
+}
+
+// ---- Work and bounds --------------------------------------------------------------------------
+
+bool Player::spend(std::uint64_t cost)
+{
+    if (cost >= workLeft_) {
+        workLeft_ = 0;
+        return false;
+    }
+    workLeft_ -= cost;
+    return true;
+}
+
+bool Player::admit(const QRectF& bounds, std::uint64_t extraWork, bool countArea)
+{
+    if (!painter_) {
+        if (!bounds.isEmpty() || bounds.width() > 0 || bounds.height() > 0)
+            measured_ = measured_ ? measured_->united(bounds) : bounds;
+        return false;
+    }
+    QRectF visible = bounds.intersected(target_);
+    std::uint64_t cost = workPerDrawing + extraWork;
+    if (countArea && visible.isValid())
+        cost += std::uint64_t(visible.width() * visible.height());
+    return spend(cost);
+}
+
+// ---- Records ----------------------------------------------------------------------------------
+
+void Player::execute(const Record& record, const Params& p)
+{
+    switch (record.function) {
+    case META_SETBKMODE: dc_.bkMode = p.u16(0); break;
+    case META_SETBKCOLOR: dc_.bkColor = p.u32(0); break;
+    case META_SETTEXTCOLOR: dc_.textColor = p.u32(0); break;
+    case META_SETROP2: dc_.rop2 = p.u16(0); break;
+    case META_SETSTRETCHBLTMODE: dc_.stretchMode = p.u16(0); break;
+    case META_SETPOLYFILLMODE: dc_.polyFillMode = p.u16(0); break;
+    case META_SETTEXTALIGN: dc_.textAlign = p.u16(0); break;
+    case META_SETTEXTCHAREXTRA: dc_.charExtra = p.i16(0); break;
+    case META_SETTEXTJUSTIFICATION:
+        dc_.breakCount = p.i16(0);
+        dc_.breakExtra = p.i16(1);
+        break;
+    case META_SETMAPMODE:
+    case META_SETWINDOWORG:
+    case META_SETWINDOWEXT:
+    case META_SETVIEWPORTORG:
+    case META_SETVIEWPORTEXT:
+    case META_OFFSETWINDOWORG:
+    case META_OFFSETVIEWPORTORG:
+    case META_SCALEWINDOWEXT:
+    case META_SCALEVIEWPORTEXT:
+        changeMapping(record, p);
+        break;
+    case META_SAVEDC:
+        if (saved_.size() < maxSavedContexts)
+            saved_.push_back(dc_);
+        break;
+    case META_RESTOREDC: restoreDC(p.i16(0)); break;
+    case META_SELECTOBJECT: selectObject(p.u16(0)); break;
+    case META_SELECTPALETTE: selectObject(p.u16(0)); break;
+    case META_DELETEOBJECT: deleteObject(p.u16(0)); break;
+    case META_SELECTCLIPREGION: {
+        // An empty slot plays as the null region, which removes the clip; other objects fail.
+        const Object* object = objectAt(p.u16(0));
+        if (!object || std::holds_alternative<Region>(*object))
+            selectClip(object ? &std::get<Region>(*object) : nullptr);
+        break;
+    }
+    case META_INTERSECTCLIPRECT:
+    case META_EXCLUDECLIPRECT: {
+        QRegion rect(deviceRect(p.i16(3), p.i16(2), p.i16(1), p.i16(0)).toRect());
+        QRegion all(QRect(-int(coordinateLimit), -int(coordinateLimit), 2 * int(coordinateLimit), 2 * int(coordinateLimit)));
+        QRegion current = dc_.clip.value_or(all);
+        setClip(record.function == META_INTERSECTCLIPRECT ? current.intersected(rect) : current.subtracted(rect));
+        break;
+    }
+    case META_OFFSETCLIPRGN:
+        if (dc_.clip) {
+            QRegion moved = *dc_.clip;
+            moved.translate(int(std::lround(p.i16(1) * dc_.mapping.scaleX())), int(std::lround(p.i16(0) * dc_.mapping.scaleY())));
+            setClip(moved);
+        }
+        break;
+    case META_MOVETO: dc_.position = QPointF(p.i16(1), p.i16(0)); break;
+    case META_LINETO: lineTo(p); break;
+    case META_POLYLINE: drawPolyline(p); break;
+    case META_POLYGON: drawPolygon(p); break;
+    case META_POLYPOLYGON: drawPolyPolygon(p); break;
+    case META_RECTANGLE: drawRectangle(p); break;
+    case META_ROUNDRECT: drawRoundRect(p); break;
+    case META_ELLIPSE: drawEllipse(p); break;
+    case META_ARC:
+    case META_CHORD:
+    case META_PIE:
+        drawArc(p, record.function);
+        break;
+    case META_SETPIXEL: setPixel(p); break;
+    case META_TEXTOUT: textOut(p); break;
+    case META_EXTTEXTOUT: extTextOut(p); break;
+    case META_PATBLT: patBlt(p); break;
+    case META_BITBLT:
+    case META_STRETCHBLT:
+    case META_DIBBITBLT:
+    case META_DIBSTRETCHBLT:
+        bitBlt(record, p);
+        break;
+    case META_STRETCHDIB: stretchDib(p); break;
+    case META_SETDIBTODEV: setDibToDevice(p); break;
+    case META_FILLREGION:
+    case META_PAINTREGION:
+    case META_INVERTREGION: {
+        std::size_t index = p.u16(record.function == META_FILLREGION ? 1 : 0);
+        const Region* region = std::get_if<Region>(objectAt(index));
+        if (!region)
+            break;
+        if (record.function == META_INVERTREGION) {
+            fillRegion(*region, QBrush(Qt::white), QPainter::RasterOp_NotDestination);
+        } else if (record.function == META_PAINTREGION) {
+            fillRegion(*region, qtBrush(dc_.brush));
+        } else if (const Brush* brush = std::get_if<Brush>(objectAt(p.u16(0)))) {
+            fillRegion(*region, qtBrush(*brush));
+        }
+        break;
+    }
+    case META_FRAMEREGION: frameRegion(p); break;
+    default:
+        if (createsObject(record.function))
+            createObject(record, p);
+        // Everything else (escapes, palettes animation, flood fills, mapper flags, layout) does
+        // not change what a picture shows here, and is skipped by its size.
+        break;
+    }
+}
+
+// ---- Objects and saved states -----------------------------------------------------------------
+
+const Object* Player::objectAt(std::size_t index) const
+{
+    return index < objects_.size() && objects_[index] ? &*objects_[index] : nullptr;
+}
+
+void Player::createObject(const Record& record, const Params& p)
+{
+    // The first free slot: a freed one, else the next never used. GDI's own recorder sizes the
+    // table, but other writers get the count wrong, so a full table grows.
+    constexpr std::size_t maxObjects = 65535;
+    std::size_t slot = objects_.size();
+    if (!freed_.empty()) {
+        slot = *freed_.begin();
+        freed_.erase(freed_.begin());
+    } else if (slot >= maxObjects) {
+        return;
+    } else {
+        objects_.emplace_back();
+    }
+    objects_[slot] = wmf::createObject(record.function, p, dc_, limits_);
+}
+
+void Player::selectObject(std::size_t index)
+{
+    const Object* object = objectAt(index);
+    if (!object)
+        return;
+    if (auto* pen = std::get_if<Pen>(object)) {
+        dc_.pen = *pen;
+    } else if (auto* brush = std::get_if<Brush>(object)) {
+        dc_.brush = *brush;
+    } else if (auto* font = std::get_if<Font>(object)) {
+        dc_.font = *font;
+        font_.reset();
+    } else if (auto* region = std::get_if<Region>(object)) {
+        selectClip(region);
+    } else if (auto* palette = std::get_if<Palette>(object)) {
+        dc_.palette = std::make_shared<const Palette>(*palette);
+    }
+}
+
+void Player::deleteObject(std::size_t index)
+{
+    // The device context holds copies, so a selected object stays in use after its slot frees.
+    if (index < objects_.size() && objects_[index]) {
+        objects_[index].reset();
+        freed_.insert(index);
+    }
+}
+
+void Player::restoreDC(int which)
+{
+    // Negative: that many levels back; positive: the state saved that many saves from the start.
+    std::size_t depth = saved_.size();
+    std::size_t target;
+    if (which < 0) {
+        if (std::size_t(-which) > depth)
+            return;
+        target = depth - std::size_t(-which);
+    } else {
+        if (which == 0 || std::size_t(which) > depth)
+            return;
+        target = std::size_t(which) - 1;
+    }
+    dc_ = saved_[target];
+    saved_.resize(target);
+    font_.reset();
+    applyClip();
+}
+
+void Player::selectClip(const Region* region)
+{
+    if (!region)
+        setClip(std::nullopt);
+    else if (spend(workPerDrawing * (1 + region->rects.size())))
+        setClip(deviceRegion(*region));
+}
+
+void Player::setClip(std::optional<QRegion> clip)
+{
+    dc_.clip = std::move(clip);
+    applyClip();
+}
+
+void Player::applyClip()
+{
+    if (!painter_)
+        return;
+    if (callerClipped_)
+        painter_->setClipPath(callerClip_);
+    if (dc_.clip)
+        painter_->setClipRegion(*dc_.clip, callerClipped_ ? Qt::IntersectClip : Qt::ReplaceClip);
+    else if (!callerClipped_)
+        painter_->setClipping(false);
+}
+
+void Player::changeMapping(const Record& record, const Params& p)
+{
+    Mapping& m = dc_.mapping;
+    bool scalable = m.mode == MM_ISOTROPIC || m.mode == MM_ANISOTROPIC;
+    QPointF point(p.i16(1), p.i16(0));  // stored y first
+    switch (record.function) {
+    case META_SETMAPMODE: m.setMode(p.i16(0)); break;
+    case META_SETWINDOWORG: m.windowOrg = point; break;
+    case META_OFFSETWINDOWORG: m.windowOrg += point; break;
+    case META_SETVIEWPORTORG: m.viewportOrg = point; break;
+    case META_OFFSETVIEWPORTORG: m.viewportOrg += point; break;
+    case META_SETWINDOWEXT:
+        if (scalable && point.x() != 0 && point.y() != 0)
+            m.windowExt = point;
+        break;
+    case META_SETVIEWPORTEXT:
+        if (scalable && point.x() != 0 && point.y() != 0)
+            m.viewportExt = point;
+        break;
+    case META_SCALEWINDOWEXT:
+    case META_SCALEVIEWPORTEXT: {
+        // Parameters: y denominator, y numerator, x denominator, x numerator.
+        if (!scalable || p.i16(0) == 0 || p.i16(2) == 0)
+            break;
+        QPointF& ext = record.function == META_SCALEWINDOWEXT ? m.windowExt : m.viewportExt;
+        QPointF scaled(std::trunc(ext.x() * p.i16(3) / p.i16(2)), std::trunc(ext.y() * p.i16(1) / p.i16(0)));
+        if (scaled.x() != 0 && scaled.y() != 0)
+            ext = scaled;
+        break;
+    }
+    default: break;
+    }
+    font_.reset();
+}
+
+} // namespace formats::wmf

@@ -1,0 +1,112 @@
+#pragma once
+// Plays a parsed metafile's records with GDI's semantics onto a painter, the target rectangle
+// being the device that the picture's frame maps onto.
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include <QFont>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QRectF>
+#include <QSize>
+
+#include "platform/formats/Limits.h"
+#include "platform/formats/WmfData.h"
+#include "platform/formats/WmfDeviceContext.h"
+#include "platform/formats/WmfRasterOps.h"
+
+namespace formats::wmf {
+
+class Player {
+public:
+    Player(const WmfPicture::Data& data, const Limits& limits);
+
+    // Draws onto painter so that the picture's natural size fills target.
+    void play(QPainter& painter, const QRectF& target, QSize natural);
+
+    // The device extent of what the records draw, played in MM_TEXT from the origin; empty when
+    // they draw nothing.
+    QRectF measure();
+
+private:
+    void run(DeviceContext initial);
+    void execute(const Record& record, const Params& p);
+
+    // Device context and objects.
+    void createObject(const Record& record, const Params& p);
+    void selectObject(std::size_t index);
+    void deleteObject(std::size_t index);
+    void restoreDC(int which);
+    void selectClip(const Region* region);
+    void setClip(std::optional<QRegion> clip);
+    void applyClip();
+    void changeMapping(const Record& record, const Params& p);
+
+    // Coordinates.
+    QPointF toDevice(int x, int y) const;
+    QRectF deviceRect(int left, int top, int right, int bottom) const;
+    QPolygonF devicePoints(const Params& p, std::size_t word, std::size_t count) const;
+    QRegion deviceRegion(const Region& region) const;
+    double deviceWidth(double logical) const;
+    int penWidth() const;
+
+    // Drawing.
+    bool spend(std::uint64_t work);
+    // Whether a drawing may go ahead within the work left (while measuring: notes its bounds).
+    bool admit(const QRectF& deviceBounds, std::uint64_t extraWork = 0, bool countArea = true);
+    void prepareShape(bool fill);
+    QPen qtPen() const;
+    QBrush qtBrush(const Brush& brush) const;
+    QRectF insideFrame(QRectF rect) const;
+    void drawPath(const QPainterPath& path, bool fill);
+    void drawPolyline(const Params& p);
+    void drawPolygon(const Params& p);
+    void drawPolyPolygon(const Params& p);
+    void drawRectangle(const Params& p);
+    void drawRoundRect(const Params& p);
+    void drawEllipse(const Params& p);
+    void drawArc(const Params& p, std::uint16_t function);
+    void lineTo(const Params& p);
+    void setPixel(const Params& p);
+    void fillRegion(const Region& region, const QBrush& brush, std::optional<QPainter::CompositionMode> mode = {});
+    void frameRegion(const Params& p);
+
+    // Text.
+    const QFont& currentFont();
+    void textOut(const Params& p);
+    void extTextOut(const Params& p);
+    void drawText(QPointF logicalPoint, std::span<const std::uint8_t> bytes, const Params* dx, std::size_t dxWord,
+                  int options, const QRectF& deviceRect);
+
+    // Bit blocks.
+    void patBlt(const Params& p);
+    void bitBlt(const Record& record, const Params& p);
+    void stretchDib(const Params& p);
+    void setDibToDevice(const Params& p);
+    void blit(std::uint32_t rop, QRectF dest, bool mirrorX, bool mirrorY, const QImage* source, QRectF sourceRect);
+
+    // Work is counted in device pixels touched, plus these for each drawing and each font looked up.
+    static constexpr std::uint64_t workPerDrawing = 64;
+    static constexpr std::uint64_t workPerFont = 4096;
+
+    const WmfPicture::Data& data_;
+    Limits limits_;
+    QPainter* painter_ = nullptr;  // none while measuring
+    QRectF target_;
+    std::optional<QRectF> measured_;
+    std::uint64_t workLeft_ = 0;
+
+    DeviceContext dc_;
+    std::vector<DeviceContext> saved_;
+    std::vector<std::optional<Object>> objects_;  // nullopt: a free slot
+    std::set<std::size_t> freed_;                 // free slots below objects_.size()
+    const Object* objectAt(std::size_t index) const;
+    std::optional<QFont> font_;  // the selected font at the current mapping's size
+    QPainterPath callerClip_;
+    bool callerClipped_ = false;
+};
+
+} // namespace formats::wmf

@@ -1,0 +1,197 @@
+// The player's bit-block records: bitmaps and patterns through the raster operations.
+#include "platform/formats/WmfPlayer.h"
+
+#include <algorithm>
+
+#include "platform/formats/WmfBitmaps.h"
+
+namespace formats::wmf {
+
+namespace {
+
+// Largest destination, in pixels, that a raster operation mixing pattern and source is worked
+// out for pixel by pixel; larger ones copy the source.
+constexpr double maxCombinedPixels = 4096.0 * 4096.0;
+
+// HALFTONE shrinks by averaging; the other modes pick pixels.
+void drawImageMirrored(QPainter& painter, const QRectF& dest, bool mirrorX, bool mirrorY, const QImage& image,
+                       const QRectF& source, bool halftone = false)
+{
+    QSize size = dest.size().toSize();
+    bool shrinks = size.width() <= source.width() && size.height() <= source.height() && size != source.size().toSize();
+    if (halftone && shrinks && !size.isEmpty()) {
+        QImage part = image.copy(source.toAlignedRect()).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        drawImageMirrored(painter, dest, mirrorX, mirrorY, part, QRectF(part.rect()));
+        return;
+    }
+    if (!mirrorX && !mirrorY) {
+        painter.drawImage(dest, image, source);
+        return;
+    }
+    painter.save();
+    painter.translate(dest.center());
+    painter.scale(mirrorX ? -1 : 1, mirrorY ? -1 : 1);
+    painter.drawImage(QRectF(-dest.width() / 2, -dest.height() / 2, dest.width(), dest.height()), image, source);
+    painter.restore();
+}
+
+// Keeps the part of the source inside the bitmap, and the part of the destination it lands on:
+// GDI draws nothing for the rest.
+bool clipToBitmap(QRectF& dest, QRectF& source, const QRectF& bitmap, bool mirrorX, bool mirrorY)
+{
+    QRectF inside = source & bitmap;
+    if (inside.isEmpty() || source.isEmpty())
+        return false;
+    double sx = dest.width() / source.width(), sy = dest.height() / source.height();
+    double left = (inside.left() - source.left()) * sx, right = (source.right() - inside.right()) * sx;
+    double top = (inside.top() - source.top()) * sy, bottom = (source.bottom() - inside.bottom()) * sy;
+    if (mirrorX)
+        std::swap(left, right);
+    if (mirrorY)
+        std::swap(top, bottom);
+    dest.adjust(left, top, -right, -bottom);
+    source = inside;
+    return true;
+}
+
+// DIB coordinates of StretchDIBits and SetDIBitsToDevice count rows from the bottom of a
+// bottom-up bitmap.
+bool dibIsTopDown(std::span<const std::uint8_t> dib)
+{
+    Params header(dib);
+    return header.u32(0) >= 16 && std::int32_t(header.u32(4)) < 0;
+}
+
+} // namespace
+
+void Player::patBlt(const Params& p)
+{
+    // Parameters: raster operation (2 words), height, width, y, x.
+    int h = p.i16(2), w = p.i16(3), y = p.i16(4), x = p.i16(5);
+    blit(p.u32(0), deviceRect(x, y, x + w, y + h), false, false, nullptr, QRectF());
+}
+
+void Player::bitBlt(const Record& record, const Params& p)
+{
+    bool stretch = record.function == META_STRETCHBLT || record.function == META_DIBSTRETCHBLT;
+    // The form without a bitmap has one reserved word between the source and the destination.
+    bool withBitmap = record.words != std::uint32_t(record.function >> 8);
+    std::size_t w = 2;
+    int srcH = 0, srcW = 0;
+    if (stretch) {
+        srcH = p.i16(w++);
+        srcW = p.i16(w++);
+    }
+    int ySrc = p.i16(w++), xSrc = p.i16(w++);
+    if (!withBitmap)
+        ++w;
+    int destH = p.i16(w++), destW = p.i16(w++);
+    int yDest = p.i16(w++), xDest = p.i16(w++);
+    if (!stretch) {
+        srcH = destH;
+        srcW = destW;
+    }
+    std::optional<QImage> image;
+    if (withBitmap) {
+        bool dib = record.function == META_DIBBITBLT || record.function == META_DIBSTRETCHBLT;
+        image = dib ? decodeRecordDib(p.from(w), 0, nullptr, limits_)
+                    : decodeBitmap16(p.from(w), p.from(w + 5), dc_.resolve(dc_.textColor), dc_.resolve(dc_.bkColor), limits_);
+        if (!image)
+            return;
+    }
+    QPointF d0 = toDevice(xDest, yDest), d1 = toDevice(xDest + destW, yDest + destH);
+    QRectF source = QRectF(QPointF(xSrc, ySrc), QPointF(xSrc + srcW, ySrc + srcH)).normalized();
+    blit(p.u32(0), QRectF(d0, d1).normalized(), (d1.x() < d0.x()) != (srcW < 0), (d1.y() < d0.y()) != (srcH < 0),
+         image ? &*image : nullptr, source);
+}
+
+void Player::stretchDib(const Params& p)
+{
+    // Parameters: raster operation (2 words), colour usage, source height, width, y, x,
+    // destination height, width, y, x, then the DIB.
+    int srcH = p.i16(3), srcW = p.i16(4), ySrc = p.i16(5), xSrc = p.i16(6);
+    int destH = p.i16(7), destW = p.i16(8), yDest = p.i16(9), xDest = p.i16(10);
+    auto image = decodeRecordDib(p.from(11), p.u16(2), dc_.palette.get(), limits_);
+    if (!image)
+        return;
+    double top = dibIsTopDown(p.from(11)) ? ySrc : image->height() - ySrc - srcH;
+    QRectF source = QRectF(QPointF(xSrc, top), QSizeF(srcW, srcH)).normalized();
+    QPointF d0 = toDevice(xDest, yDest), d1 = toDevice(xDest + destW, yDest + destH);
+    blit(p.u32(0), QRectF(d0, d1).normalized(), (d1.x() < d0.x()) != (srcW < 0), (d1.y() < d0.y()) != (srcH < 0),
+         &*image, source);
+}
+
+void Player::setDibToDevice(const Params& p)
+{
+    // Parameters: colour usage, scan count, start scan, source y, x, height, width, destination
+    // y, x, then the DIB. The size is in device pixels: this record never stretches.
+    int ySrc = p.i16(3), xSrc = p.i16(4), h = p.i16(5), w = p.i16(6), yDest = p.i16(7), xDest = p.i16(8);
+    auto image = decodeRecordDib(p.from(9), p.u16(0), dc_.palette.get(), limits_);
+    if (!image || w <= 0 || h <= 0)
+        return;
+    double top = dibIsTopDown(p.from(9)) ? ySrc : image->height() - ySrc - h;
+    QSizeF size(w * dc_.mapping.deviceScale.x(), h * dc_.mapping.deviceScale.y());
+    blit(SRCCOPY, QRectF(toDevice(xDest, yDest), size), false, false, &*image, QRectF(xSrc, top, w, h));
+}
+
+void Player::blit(std::uint32_t rop, QRectF dest, bool mirrorX, bool mirrorY, const QImage* source, QRectF sourceRect)
+{
+    auto op = reduceTernary(rop);
+    if (!op)  // no named operation is like this; copy what it would have mixed
+        op = reduceTernary(source ? SRCCOPY : PATCOPY);
+    if (op->usesSource() && (!source || !clipToBitmap(dest, sourceRect, QRectF(source->rect()), mirrorX, mirrorY)))
+        return;
+    if (dest.width() < 1 || dest.height() < 1)
+        return;
+    std::uint64_t sourceWork = source ? std::uint64_t(source->width()) * std::uint64_t(source->height()) : 0;
+    if (!admit(dest, sourceWork) || op->raster.leavesDestination)
+        return;
+    painter_->setCompositionMode(op->raster.mode);
+    painter_->setBackgroundMode(dc_.bkMode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
+    painter_->setBackground(QColor(dc_.resolve(dc_.bkColor)));
+    painter_->setBrushOrigin(dc_.mapping.deviceOrigin);  // patterns start at the picture's corner
+    if (op->raster.constant) {
+        painter_->fillRect(dest, QColor(*op->raster.constant));
+        return;
+    }
+    switch (op->xTable) {
+    case 0b0000: painter_->fillRect(dest, Qt::black); return;
+    case 0b1111: painter_->fillRect(dest, Qt::white); return;
+    case 0b1100: painter_->fillRect(dest, qtBrush(dc_.brush)); return;
+    case 0b1010:
+        drawImageMirrored(*painter_, dest, mirrorX, mirrorY, *source, sourceRect, dc_.stretchMode == HALFTONE);
+        return;
+    case 0b0101: {
+        QImage inverted = source->copy(sourceRect.toAlignedRect()).convertToFormat(QImage::Format_RGB32);
+        inverted.invertPixels();
+        drawImageMirrored(*painter_, dest, mirrorX, mirrorY, inverted, QRectF(inverted.rect()));
+        return;
+    }
+    default: break;
+    }
+    // X mixes pattern and source (or is the inverted pattern): worked out pixel by pixel where
+    // the destination shows.
+    QRect visible = dest.intersected(target_).toAlignedRect();
+    if (visible.isEmpty())
+        return;
+    if (double(visible.width()) * visible.height() > maxCombinedPixels) {
+        if (source)
+            drawImageMirrored(*painter_, dest, mirrorX, mirrorY, *source, sourceRect);
+        return;
+    }
+    QImage pattern(visible.size(), QImage::Format_RGB32);
+    {
+        QPainter p(&pattern);
+        p.setBrushOrigin(dc_.mapping.deviceOrigin - visible.topLeft());
+        p.fillRect(pattern.rect(), qtBrush(dc_.brush));
+    }
+    QImage stretched(visible.size(), QImage::Format_RGB32);
+    stretched.fill(Qt::black);
+    if (source) {
+        QPainter p(&stretched);
+        drawImageMirrored(p, dest.translated(-visible.topLeft()), mirrorX, mirrorY, *source, sourceRect);
+    }
+    painter_->drawImage(visible.topLeft(), combine(pattern, stretched, op->xTable));
+}
+
+} // namespace formats::wmf

@@ -1,0 +1,280 @@
+// The player's pens, brushes, figures and regions.
+#include "platform/formats/WmfPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace formats::wmf {
+
+QPen Player::qtPen() const
+{
+    int style = dc_.pen.style & PS_STYLE_MASK;
+    if (style == PS_NULL || style > PS_INSIDEFRAME)
+        return Qt::NoPen;
+    QPen pen(QColor(dc_.resolve(dc_.pen.color)));
+    int width = penWidth();
+    if (width <= 1) {
+        pen.setWidth(1);
+        pen.setCosmetic(true);
+        // GDI's one-pixel dashes, in pixels; wider pens are always solid.
+        switch (style) {
+        case PS_DASH: pen.setDashPattern({18, 6}); break;
+        case PS_DOT: pen.setDashPattern({3, 3}); break;
+        case PS_DASHDOT: pen.setDashPattern({9, 6, 3, 6}); break;
+        case PS_DASHDOTDOT: pen.setDashPattern({9, 3, 3, 3, 3, 3}); break;
+        default: break;
+        }
+        pen.setCapStyle(Qt::FlatCap);
+        return pen;
+    }
+    pen.setWidth(width);
+    switch (dc_.pen.style & PS_ENDCAP_MASK) {
+    case PS_ENDCAP_SQUARE: pen.setCapStyle(Qt::SquareCap); break;
+    case PS_ENDCAP_FLAT: pen.setCapStyle(Qt::FlatCap); break;
+    default: pen.setCapStyle(Qt::RoundCap); break;
+    }
+    switch (dc_.pen.style & PS_JOIN_MASK) {
+    case PS_JOIN_BEVEL: pen.setJoinStyle(Qt::BevelJoin); break;
+    case PS_JOIN_MITER: pen.setJoinStyle(Qt::MiterJoin); break;
+    default: pen.setJoinStyle(Qt::RoundJoin); break;
+    }
+    return pen;
+}
+
+QBrush Player::qtBrush(const Brush& b) const
+{
+    QColor color(dc_.resolve(b.color));
+    switch (b.style) {
+    case BS_SOLID: return QBrush(color);
+    case BS_HATCHED: {
+        static constexpr Qt::BrushStyle hatches[] = {Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern,
+                                                     Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+        return b.hatch >= 0 && b.hatch < 6 ? QBrush(color, hatches[b.hatch]) : QBrush(color);
+    }
+    case BS_PATTERN:
+    case BS_DIBPATTERN:
+    case BS_DIBPATTERNPT:
+        return b.pattern.isNull() ? QBrush(Qt::NoBrush) : QBrush(b.pattern);
+    default: return QBrush(Qt::NoBrush);
+    }
+}
+
+void Player::prepareShape(bool fill)
+{
+    RasterMode raster = rasterModeForRop2(dc_.rop2);
+    QPen pen = qtPen();
+    QBrush brush = fill ? qtBrush(dc_.brush) : QBrush(Qt::NoBrush);
+    if (raster.constant) {
+        if (pen.style() != Qt::NoPen)
+            pen.setColor(QColor(*raster.constant));
+        if (brush.style() != Qt::NoBrush)
+            brush = QBrush(QColor(*raster.constant));
+    }
+    painter_->setPen(pen);
+    painter_->setBrush(brush);
+    painter_->setBrushOrigin(dc_.mapping.deviceOrigin);  // patterns start at the picture's corner
+    painter_->setCompositionMode(raster.mode);
+    painter_->setBackgroundMode(dc_.bkMode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
+    painter_->setBackground(QColor(dc_.resolve(dc_.bkColor)));
+}
+
+// The half of a wide pen that falls outside a figure's rectangle, for PS_INSIDEFRAME.
+QRectF Player::insideFrame(QRectF rect) const
+{
+    if ((dc_.pen.style & PS_STYLE_MASK) != PS_INSIDEFRAME)
+        return rect;
+    double half = std::floor(penWidth() / 2.0);
+    if (half < 1 || rect.width() <= 2 * half || rect.height() <= 2 * half)
+        return rect;
+    return rect.adjusted(half, half, -half, -half);
+}
+
+void Player::drawPath(const QPainterPath& path, bool fill)
+{
+    // Where the outline's pixels reach: half the pen each side, and the last pixel's width.
+    int pen = (dc_.pen.style & PS_STYLE_MASK) == PS_NULL ? 0 : std::max(penWidth(), 1);
+    double margin = std::floor(pen / 2.0);
+    QRectF bounds = path.controlPointRect().adjusted(-margin, -margin, margin + 1, margin + 1);
+    // A figure costs the pixels it fills; a line only those along it, however far it reaches.
+    std::uint64_t work = std::uint64_t(path.elementCount());
+    if (!fill)
+        work += std::uint64_t(std::min(path.length(), 1e9) * std::max(pen, 1));
+    if (!admit(bounds, work, fill))
+        return;
+    if (rasterModeForRop2(dc_.rop2).leavesDestination)
+        return;
+    prepareShape(fill);
+    painter_->drawPath(path);
+}
+
+namespace {
+
+// A figure's device rectangle as GDI covers it: the right and bottom edges are not drawn.
+QRectF gdiFigure(QRectF rect) { return rect.adjusted(0, 0, -1, -1); }
+
+} // namespace
+
+QPolygonF Player::devicePoints(const Params& p, std::size_t word, std::size_t count) const
+{
+    QPolygonF polygon;
+    polygon.reserve(qsizetype(count));
+    for (std::size_t i = 0; i < count; ++i)
+        polygon.append(toDevice(p.i16(word + 2 * i), p.i16(word + 2 * i + 1)));
+    return polygon;
+}
+
+void Player::drawPolyline(const Params& p)
+{
+    QPolygonF points = devicePoints(p, 1, p.u16(0));
+    if (points.size() < 2)
+        return;
+    QPainterPath path;
+    path.addPolygon(points);
+    drawPath(path, false);
+}
+
+void Player::drawPolygon(const Params& p)
+{
+    QPolygonF points = devicePoints(p, 1, p.u16(0));
+    if (points.size() < 2)
+        return;
+    QPainterPath path;
+    path.addPolygon(points);
+    path.closeSubpath();
+    path.setFillRule(dc_.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    drawPath(path, true);
+}
+
+void Player::drawPolyPolygon(const Params& p)
+{
+    std::size_t polygons = p.u16(0);
+    std::size_t word = 1 + polygons;
+    QPainterPath path;
+    path.setFillRule(dc_.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    for (std::size_t i = 0; i < polygons; ++i) {
+        std::size_t count = p.u16(1 + i);
+        QPolygonF points = devicePoints(p, word, count);
+        word += 2 * count;
+        if (points.size() < 2)
+            continue;
+        path.addPolygon(points);
+        path.closeSubpath();
+    }
+    if (!path.isEmpty())
+        drawPath(path, true);
+}
+
+void Player::drawRectangle(const Params& p)
+{
+    QPainterPath path;
+    path.addRect(gdiFigure(insideFrame(deviceRect(p.i16(3), p.i16(2), p.i16(1), p.i16(0)))));
+    drawPath(path, true);
+}
+
+void Player::drawRoundRect(const Params& p)
+{
+    QRectF rect = gdiFigure(insideFrame(deviceRect(p.i16(5), p.i16(4), p.i16(3), p.i16(2))));
+    double rx = std::min(deviceWidth(p.i16(1)) / 2, rect.width() / 2);
+    double ry = std::min(std::abs(p.i16(0) * dc_.mapping.scaleY()) / 2, rect.height() / 2);
+    QPainterPath path;
+    path.addRoundedRect(rect, rx, ry);
+    drawPath(path, true);
+}
+
+void Player::drawEllipse(const Params& p)
+{
+    QPainterPath path;
+    path.addEllipse(gdiFigure(insideFrame(deviceRect(p.i16(3), p.i16(2), p.i16(1), p.i16(0)))));
+    drawPath(path, true);
+}
+
+void Player::drawArc(const Params& p, std::uint16_t function)
+{
+    // Parameters: end y, end x, start y, start x, bottom, right, top, left.
+    QRectF rect = gdiFigure(deviceRect(p.i16(7), p.i16(6), p.i16(5), p.i16(4)));
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return;
+    QPointF center = rect.center();
+    // The radial lines meet the ellipse at these parametric angles, counter-clockwise on screen.
+    auto angleOf = [&](QPointF point) {
+        double dx = (point.x() - center.x()) / (rect.width() / 2);
+        double dy = (point.y() - center.y()) / (rect.height() / 2);
+        return (dx == 0 && dy == 0) ? 0.0 : std::atan2(-dy, dx) * 180 / std::numbers::pi;
+    };
+    double start = angleOf(toDevice(p.i16(3), p.i16(2)));
+    double end = angleOf(toDevice(p.i16(1), p.i16(0)));
+    double sweep = std::fmod(end - start + 720, 360);
+    if (sweep <= 1e-9)
+        sweep = 360;
+    QPainterPath path;
+    if (function == META_PIE) {
+        path.moveTo(center);
+        path.arcTo(rect, start, sweep);
+        path.closeSubpath();
+    } else {
+        path.arcMoveTo(rect, start);
+        path.arcTo(rect, start, sweep);
+        if (function == META_CHORD)
+            path.closeSubpath();
+    }
+    drawPath(path, function != META_ARC);
+}
+
+void Player::lineTo(const Params& p)
+{
+    QPointF to(p.i16(1), p.i16(0));
+    QPainterPath path(toDevice(int(dc_.position.x()), int(dc_.position.y())));
+    path.lineTo(toDevice(int(to.x()), int(to.y())));
+    dc_.position = to;
+    drawPath(path, false);
+}
+
+void Player::setPixel(const Params& p)
+{
+    QPointF at = toDevice(p.i16(3), p.i16(2));
+    QRectF pixel(at, QSizeF(1, 1));
+    if (!admit(pixel))
+        return;
+    painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter_->fillRect(pixel, QColor(dc_.resolve(p.u32(0))));
+}
+
+void Player::fillRegion(const Region& region, const QBrush& brush, std::optional<QPainter::CompositionMode> mode)
+{
+    if (!spend(workPerDrawing * region.rects.size()))
+        return;
+    QRegion device = deviceRegion(region);
+    if (!admit(device.boundingRect(), std::uint64_t(device.rectCount())))
+        return;
+    painter_->setCompositionMode(mode.value_or(QPainter::CompositionMode_SourceOver));
+    painter_->setBackgroundMode(dc_.bkMode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
+    painter_->setBackground(QColor(dc_.resolve(dc_.bkColor)));
+    painter_->setBrushOrigin(dc_.mapping.deviceOrigin);  // patterns start at the picture's corner
+    for (const QRect& r : device)
+        painter_->fillRect(r, brush);
+}
+
+void Player::frameRegion(const Params& p)
+{
+    // Parameters: region, brush, height, width of the frame.
+    const Region* region = std::get_if<Region>(objectAt(p.u16(0)));
+    const Brush* brush = std::get_if<Brush>(objectAt(p.u16(1)));
+    if (!region || !brush)
+        return;
+    int w = std::clamp(int(std::lround(deviceWidth(p.i16(3)))), 1, 4096);
+    int h = std::clamp(int(std::lround(std::abs(p.i16(2) * dc_.mapping.scaleY()))), 1, 4096);
+    if (!spend(workPerDrawing * region->rects.size()))
+        return;
+    QRegion device = deviceRegion(*region);
+    QRegion inner = device.translated(w, 0) & device.translated(-w, 0) & device.translated(0, h) & device.translated(0, -h);
+    QRegion frame = device - inner;
+    if (!admit(frame.boundingRect(), std::uint64_t(frame.rectCount())))
+        return;
+    QBrush qb = qtBrush(*brush);
+    painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    for (const QRect& r : frame)
+        painter_->fillRect(r, qb);
+}
+
+} // namespace formats::wmf

@@ -1,0 +1,129 @@
+// The player's text records.
+#include "platform/formats/WmfPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+
+#include "platform/formats/WmfFonts.h"
+
+namespace formats::wmf {
+
+const QFont& Player::currentFont()
+{
+    if (!font_) {
+        spend(workPerFont);
+        double height = dc_.font.height * std::abs(dc_.mapping.scaleY());
+        double width = dc_.font.width * std::abs(dc_.mapping.scaleX());
+        font_ = qtFont(dc_.font, std::clamp(height, -16384.0, 16384.0), std::clamp(width, -16384.0, 16384.0));
+    }
+    return *font_;
+}
+
+void Player::textOut(const Params& p)
+{
+    // Parameters: count, the string (padded to a word), y, x.
+    std::size_t count = p.u16(0);
+    std::size_t after = 1 + (count + 1) / 2;
+    auto text = p.from(1);
+    drawText(QPointF(p.i16(after + 1), p.i16(after)), text.first(std::min(count, text.size())), nullptr, 0, 0, QRectF());
+}
+
+void Player::extTextOut(const Params& p)
+{
+    // Parameters: y, x, count, options, the rectangle when the options use one, the string
+    // (padded to a word), and optionally one advance per byte.
+    std::size_t count = p.u16(2);
+    int options = p.u16(3);
+    bool hasRect = options & (ETO_OPAQUE | ETO_CLIPPED);
+    std::size_t textWord = hasRect ? 8 : 4;
+    QRectF rect = hasRect ? deviceRect(p.i16(4), p.i16(5), p.i16(6), p.i16(7)) : QRectF();
+    std::size_t dxWord = textWord + (count + 1) / 2;
+    auto text = p.from(textWord);
+    drawText(QPointF(p.i16(1), p.i16(0)), text.first(std::min(count, text.size())), p.has(dxWord + count) ? &p : nullptr,
+             dxWord, hasRect ? options : 0, rect);
+}
+
+void Player::drawText(QPointF logicalPoint, std::span<const std::uint8_t> bytes, const Params* dx, std::size_t dxWord,
+                      int options, const QRectF& rect)
+{
+    QColor background(dc_.resolve(dc_.bkColor));
+    // Fonts need a GUI application; a program without one (a command-line tool) would abort in
+    // Qt. Its pictures are drawn without their text.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        if ((options & ETO_OPAQUE) && admit(rect))
+            painter_->fillRect(rect, background);
+        return;
+    }
+    const QFont& font = currentFont();
+    QFontMetricsF metrics(font);
+    QString text = decodeText(bytes, dc_.font);
+    bool updateCp = dc_.textAlign & TA_UPDATECP;
+    QPointF logical = updateCp ? dc_.position : logicalPoint;
+    QPointF ref = toDevice(int(logical.x()), int(logical.y()));
+    double sx = std::abs(dc_.mapping.scaleX());
+
+    // Advances: the record's own when it has one per character, else the font's plus the extra
+    // spacing that SetTextCharacterExtra and SetTextJustification ask for.
+    bool ownAdvances = dx && std::size_t(text.size()) == bytes.size();  // not for double-byte text
+    bool perChar = ownAdvances || dc_.charExtra != 0 || dc_.breakCount > 0;
+    std::vector<double> advances;
+    double total = 0;
+    if (perChar) {
+        advances.resize(std::size_t(text.size()));
+        double breakExtra = dc_.breakCount > 0 ? dc_.breakExtra * sx / dc_.breakCount : 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            double a = ownAdvances ? std::abs(dx->i16(dxWord + std::size_t(i)) * sx)
+                           : metrics.horizontalAdvance(text[i]) + dc_.charExtra * sx + (text[i] == u' ' ? breakExtra : 0);
+            advances[std::size_t(i)] = a;
+            total += a;
+        }
+    } else {
+        total = metrics.horizontalAdvance(text);
+    }
+
+    int horizontal = dc_.textAlign & TA_HORIZONTAL_MASK, vertical = dc_.textAlign & TA_VERTICAL_MASK;
+    double x0 = horizontal == TA_CENTER ? -total / 2 : horizontal == TA_RIGHT ? -total : 0;
+    double baseline = vertical == TA_BASELINE ? 0 : vertical == TA_BOTTOM ? -metrics.descent() : metrics.ascent();
+    QRectF box(x0, baseline - metrics.ascent(), total, metrics.ascent() + metrics.descent());
+    double angle = dc_.font.escapement / 10.0;
+    QTransform place = QTransform::fromTranslate(ref.x(), ref.y()).rotate(-angle);
+
+    if (updateCp && horizontal != TA_CENTER)
+        dc_.position.rx() += (horizontal == TA_RIGHT ? -total : total) / (sx == 0 ? 1 : sx);
+
+    QRectF bounds = place.mapRect(box);
+    if (options & ETO_CLIPPED)
+        bounds = bounds.intersected(rect);
+    if (options & ETO_OPAQUE)
+        bounds = bounds.united(rect);
+    if (!admit(bounds, std::uint64_t(text.size())))
+        return;
+
+    painter_->save();
+    painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter_->setBackgroundMode(Qt::TransparentMode);
+    if (options & ETO_OPAQUE)
+        painter_->fillRect(rect, background);
+    if (options & ETO_CLIPPED)
+        painter_->setClipRect(rect, Qt::IntersectClip);
+    painter_->setTransform(place, true);
+    if (dc_.bkMode == OPAQUE && !text.isEmpty())
+        painter_->fillRect(box, background);
+    painter_->setFont(font);
+    painter_->setPen(QColor(dc_.resolve(dc_.textColor)));
+    if (perChar) {
+        double x = x0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            painter_->drawText(QPointF(x, baseline), QString(text[i]));
+            x += advances[std::size_t(i)];
+        }
+    } else {
+        painter_->drawText(QPointF(x0, baseline), text);
+    }
+    painter_->restore();
+}
+
+} // namespace formats::wmf

@@ -1,0 +1,159 @@
+#include <algorithm>
+#include <cctype>
+
+#include "platform/vcl/FileCtrls.h"
+#include "platform/vcl/FileGlyphs.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/NameListView.h"
+
+namespace vcl {
+
+namespace {
+
+std::vector<std::string> SubDirectories(const std::string& directory)
+{
+    std::vector<std::string> names;
+    for (win::DirectoryEntry& entry : win::ListDirectory(directory))
+        if (entry.isDirectory)
+            names.push_back(std::move(entry.name));
+    std::sort(names.begin(), names.end(), win::NameLessIgnoreCase);
+    return names;
+}
+
+} // namespace
+
+TDirectoryListBox::TDirectoryListBox(TComponent* owner) : TWinControl(owner), model_(std::make_unique<NameListModel>())
+{
+    SetTabStop(true);
+    SetBounds(0, 0, 145, 97);
+    model_->SetGlyphs(glyphs::OpenFolderGlyph(), glyphs::ClosedFolderGlyph());
+    const std::string start = win::CurrentDirectory(win::CurrentDrive());
+    Show(start, SubDirectories(start));
+}
+
+TDirectoryListBox::~TDirectoryListBox()
+{
+    if (view_)
+        view_->Detach();
+}
+
+QWidget* TDirectoryListBox::CreateWidget(QWidget* parentWidget)
+{
+    view_ = new NameListView(parentWidget);
+    view_->SetNameModel(model_.get());
+    view_->OnSelect = [this](int row) { itemIndex_ = row; };
+    view_->OnOpen = [this](int row) { Application->Dispatch([this, row] { OpenItem(row); }); };
+    return view_;
+}
+
+void TDirectoryListBox::InitWidget()
+{
+    TWinControl::InitWidget();
+    view_->ReplaceScrollBars();
+    view_->SelectRow(itemIndex_);
+}
+
+// The rows: the root ("C:\"), each directory of the path down to the shown one, then the shown
+// directory's sub-directories. The shown directory is selected.
+void TDirectoryListBox::Show(const std::string& directory, std::vector<std::string> subdirectories)
+{
+    std::vector<std::string> rows{directory.substr(0, 3)};
+    for (std::size_t start = 3; start < directory.size();) {
+        std::size_t end = std::min(directory.find('\\', start), directory.size());
+        rows.push_back(directory.substr(start, end - start));
+        start = end + 1;
+    }
+    const int pathRows = static_cast<int>(rows.size());
+    rows.insert(rows.end(), std::make_move_iterator(subdirectories.begin()), std::make_move_iterator(subdirectories.end()));
+    model_->Reset(std::move(rows), pathRows);
+    directory_ = directory;
+    SetItemIndex(pathRows - 1);
+}
+
+void TDirectoryListBox::SetDirectory(const std::string& path)
+{
+    const std::string entered = win::ChangeDirectory(path);
+    std::vector<std::string> subdirectories = SubDirectories(entered);
+    const bool changed = entered != directory_;
+    Show(entered, std::move(subdirectories));
+    if (!changed)
+        return;
+    if (TFileListBox* list = fileList_.Get())
+        list->SetDirectory(directory_);
+    if (OnChange)
+        OnChange(this);
+}
+
+void TDirectoryListBox::SetDrive(char letter)
+{
+    if (std::toupper(static_cast<unsigned char>(letter)) == Drive())
+        return;
+    SetDirectory(win::CurrentDirectory(letter));
+}
+
+void TDirectoryListBox::SetFileList(TFileListBox* list)
+{
+    fileList_.Set(list);
+}
+
+int TDirectoryListBox::ItemHeight() const
+{
+    return model_->ItemHeight();
+}
+
+void TDirectoryListBox::SetItemHeight(int v)
+{
+    model_->SetItemHeight(std::max(1, v));
+}
+
+int TDirectoryListBox::Count() const
+{
+    return model_->rowCount();
+}
+
+const std::string& TDirectoryListBox::Items(int index) const
+{
+    return model_->Names().at(static_cast<std::size_t>(index));
+}
+
+void TDirectoryListBox::SetItemIndex(int v)
+{
+    itemIndex_ = v >= 0 && v < Count() ? v : -1;
+    if (view_)
+        view_->SelectRow(itemIndex_);
+}
+
+std::string TDirectoryListBox::ItemPath(int index) const
+{
+    const std::string& name = Items(index);
+    if (index >= model_->PathRows()) {
+        std::string path = directory_;
+        if (path.back() != '\\')
+            path += '\\';
+        return path + name;
+    }
+    std::string path = Items(0);  // "C:\"
+    for (int level = 1; level <= index; ++level) {
+        if (level > 1)
+            path += '\\';
+        path += Items(level);
+    }
+    return path;
+}
+
+void TDirectoryListBox::OpenItem(int index)
+{
+    if (index >= 0 && index < Count())
+        SetDirectory(ItemPath(index));
+}
+
+bool TDirectoryListBox::KeyDown(std::uint16_t& key, TShiftState shift)
+{
+    const bool handled = TWinControl::KeyDown(key, shift);
+    if (key != VK_RETURN)
+        return handled;
+    Application->Dispatch([this] { OpenItem(itemIndex_); });
+    return true;
+}
+
+} // namespace vcl

@@ -1,0 +1,206 @@
+#include <cctype>
+
+#include <QComboBox>
+#include <QIcon>
+#include <QPixmap>
+
+#include "platform/vcl/FileCtrls.h"
+#include "platform/vcl/FileGlyphs.h"
+#include "platform/vcl/Forms.h"
+
+namespace vcl {
+
+namespace {
+
+QComboBox* Box(TWinControl& control)
+{
+    return static_cast<QComboBox*>(control.Handle());
+}
+
+QComboBox* NewBox(QWidget* parentWidget, std::function<void(int)> chosen)
+{
+    auto* box = new QComboBox(parentWidget);
+    box->setEditable(false);
+    // The user's choice, by mouse or keys; the program's changes of the current item are not it.
+    QObject::connect(box, &QComboBox::activated, box, [chosen](int index) {
+        Application->Dispatch([&] { chosen(index); });
+    });
+    return box;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TDriveComboBox
+
+TDriveComboBox::TDriveComboBox(TComponent* owner) : TWinControl(owner)
+{
+    SetTabStop(true);
+    SetBounds(0, 0, 145, 22);
+    BuildEntries();
+    drive_ = InCase(win::CurrentDrive());
+}
+
+char TDriveComboBox::InCase(char letter) const
+{
+    const auto c = static_cast<unsigned char>(letter);
+    return static_cast<char>(textCase_ == tcUpperCase ? std::toupper(c) : std::tolower(c));
+}
+
+// "c: [home]": the letter and the volume's name, all in the list's case (ASCII letters only, so
+// that a name in UTF-8 stays intact).
+void TDriveComboBox::BuildEntries()
+{
+    entries_.clear();
+    for (const win::Drive& drive : win::Drives().Drives()) {
+        std::string text = std::string(1, drive.letter) + ":";
+        if (!drive.volumeName.empty())
+            text += " [" + drive.volumeName + "]";
+        for (char& c : text)
+            if (static_cast<unsigned char>(c) < 0x80)
+                c = InCase(c);
+        entries_.push_back({drive.letter, drive.kind, std::move(text)});
+    }
+}
+
+int TDriveComboBox::ItemIndex() const
+{
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(drive_)));
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].letter == letter)
+            return static_cast<int>(i);
+    return -1;
+}
+
+QWidget* TDriveComboBox::CreateWidget(QWidget* parentWidget)
+{
+    return NewBox(parentWidget, [this](int index) {
+        if (index >= 0 && index < Count())
+            SetDrive(entries_[static_cast<std::size_t>(index)].letter);
+    });
+}
+
+void TDriveComboBox::InitWidget()
+{
+    TWinControl::InitWidget();
+    ShowEntries();
+}
+
+void TDriveComboBox::ShowEntries()
+{
+    if (!HandleAllocated())
+        return;
+    QComboBox* box = Box(*this);
+    box->clear();
+    for (const Entry& entry : entries_)
+        box->addItem(QIcon(QPixmap::fromImage(glyphs::DriveGlyph(entry.kind))), QString::fromStdString(entry.text));
+    box->setCurrentIndex(ItemIndex());
+}
+
+void TDriveComboBox::SetDrive(char letter)
+{
+    const char shown = InCase(letter);
+    if (shown == drive_)
+        return;
+    drive_ = shown;
+    if (HandleAllocated())
+        Box(*this)->setCurrentIndex(ItemIndex());
+    if (TDirectoryListBox* list = dirList_.Get())
+        list->SetDrive(drive_);
+    if (OnChange)
+        OnChange(this);
+}
+
+void TDriveComboBox::SetTextCase(TTextCase v)
+{
+    if (v == textCase_)
+        return;
+    textCase_ = v;
+    drive_ = InCase(drive_);
+    BuildEntries();
+    ShowEntries();
+}
+
+void TDriveComboBox::SetDirList(TDirectoryListBox* list)
+{
+    dirList_.Set(list);
+}
+
+// ---------------------------------------------------------------- TFilterComboBox
+
+TFilterComboBox::TFilterComboBox(TComponent* owner) : TWinControl(owner)
+{
+    SetTabStop(true);
+    SetBounds(0, 0, 145, 22);
+    SetFilter("All files (*.*)|*.*");
+}
+
+void TFilterComboBox::SetFilter(const std::string& filter)
+{
+    filter_ = filter;
+    descriptions_.clear();
+    masks_.clear();
+    std::vector<std::string> parts;
+    for (std::size_t start = 0; start < filter.size();) {
+        const std::size_t end = std::min(filter.find('|', start), filter.size());
+        parts.push_back(filter.substr(start, end - start));
+        start = end + 1;
+    }
+    for (std::size_t i = 0; i < parts.size(); i += 2) {
+        descriptions_.push_back(parts[i]);
+        masks_.push_back(i + 1 < parts.size() ? parts[i + 1] : std::string());
+    }
+    itemIndex_ = -1;
+    ShowItems();
+    SetItemIndex(descriptions_.empty() ? -1 : 0);
+}
+
+std::string TFilterComboBox::Mask() const
+{
+    return itemIndex_ < 0 ? std::string() : masks_[static_cast<std::size_t>(itemIndex_)];
+}
+
+void TFilterComboBox::SetItemIndex(int v)
+{
+    if (v < 0 || v >= Count())
+        v = -1;
+    if (v == itemIndex_)
+        return;
+    itemIndex_ = v;
+    if (HandleAllocated())
+        Box(*this)->setCurrentIndex(v);
+    if (TFileListBox* list = fileList_.Get(); list && v >= 0)
+        list->SetMask(Mask());
+    if (OnChange)
+        OnChange(this);
+}
+
+void TFilterComboBox::SetFileList(TFileListBox* list)
+{
+    fileList_.Set(list);
+    if (list && itemIndex_ >= 0)
+        list->SetMask(Mask());
+}
+
+QWidget* TFilterComboBox::CreateWidget(QWidget* parentWidget)
+{
+    return NewBox(parentWidget, [this](int index) { SetItemIndex(index); });
+}
+
+void TFilterComboBox::InitWidget()
+{
+    TWinControl::InitWidget();
+    ShowItems();
+}
+
+void TFilterComboBox::ShowItems()
+{
+    if (!HandleAllocated())
+        return;
+    QComboBox* box = Box(*this);
+    box->clear();
+    for (const std::string& description : descriptions_)
+        box->addItem(QString::fromStdString(description));
+    box->setCurrentIndex(itemIndex_);
+}
+
+} // namespace vcl

@@ -1,0 +1,142 @@
+#include <strings.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/vcl/FileCtrls.h"
+#include "platform/vcl/FileGlyphs.h"
+#include "platform/vcl/NameListView.h"
+
+namespace vcl {
+
+TFileListBox::TFileListBox(TComponent* owner) : TWinControl(owner), model_(std::make_unique<NameListModel>())
+{
+    SetTabStop(true);
+    SetBounds(0, 0, 145, 97);
+    const std::string start = win::CurrentDirectory(win::CurrentDrive());
+    ShowNames(ReadNames(start, mask_));
+    directory_ = start;
+}
+
+TFileListBox::~TFileListBox()
+{
+    if (view_)
+        view_->Detach();
+}
+
+QWidget* TFileListBox::CreateWidget(QWidget* parentWidget)
+{
+    view_ = new NameListView(parentWidget);
+    view_->SetNameModel(model_.get());
+    view_->OnSelect = [this](int row) { itemIndex_ = row; };
+    return view_;
+}
+
+void TFileListBox::InitWidget()
+{
+    TWinControl::InitWidget();
+    view_->ReplaceScrollBars();
+    view_->SelectRow(itemIndex_);
+}
+
+std::vector<std::string> TFileListBox::ReadNames(const std::string& directory, const std::string& mask)
+{
+    std::vector<std::string> names;
+    for (win::DirectoryEntry& entry : win::ListDirectory(directory))
+        if (!entry.isDirectory && win::MatchesMask(entry.name, mask))
+            names.push_back(std::move(entry.name));
+    std::sort(names.begin(), names.end(), win::NameLessIgnoreCase);
+    return names;
+}
+
+void TFileListBox::ShowNames(std::vector<std::string> names)
+{
+    model_->Reset(std::move(names));
+    itemIndex_ = -1;
+    if (view_)
+        view_->SelectRow(-1);
+}
+
+void TFileListBox::SetDirectory(const std::string& path)
+{
+    const std::string entered = win::ChangeDirectory(path);
+    std::vector<std::string> names = ReadNames(entered, mask_);
+    directory_ = entered;
+    ShowNames(std::move(names));
+}
+
+void TFileListBox::SetMask(const std::string& mask)
+{
+    if (mask == mask_)
+        return;
+    std::vector<std::string> names = ReadNames(directory_, mask);
+    mask_ = mask;
+    ShowNames(std::move(names));
+}
+
+void TFileListBox::ApplyFilePath(const std::string& path)
+{
+    std::error_code error;
+    if (path.empty() || std::filesystem::is_directory(win::ResolveDosPath(path), error)) {
+        SetDirectory(path);
+        return;
+    }
+    const std::size_t cut = path.find_last_of(":\\");
+    const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+    if (cut != std::string::npos)
+        SetDirectory(path.substr(0, cut + 1));
+    if (name.find_first_of("*?") != std::string::npos) {
+        SetMask(name);
+        return;
+    }
+    const std::vector<std::string>& names = model_->Names();
+    auto it = std::find_if(names.begin(), names.end(), [&](const std::string& n) { return strcasecmp(n.c_str(), name.c_str()) == 0; });
+    SetItemIndex(it == names.end() ? -1 : static_cast<int>(it - names.begin()));
+}
+
+void TFileListBox::SetShowGlyphs(bool v)
+{
+    if (v == showGlyphs_)
+        return;
+    showGlyphs_ = v;
+    model_->SetGlyphs({}, v ? glyphs::DocumentGlyph() : QImage());
+}
+
+int TFileListBox::ItemHeight() const
+{
+    return model_->ItemHeight();
+}
+
+void TFileListBox::SetItemHeight(int v)
+{
+    model_->SetItemHeight(std::max(1, v));
+}
+
+int TFileListBox::Count() const
+{
+    return model_->rowCount();
+}
+
+const std::string& TFileListBox::Items(int index) const
+{
+    return model_->Names().at(static_cast<std::size_t>(index));
+}
+
+void TFileListBox::SetItemIndex(int v)
+{
+    itemIndex_ = v >= 0 && v < Count() ? v : -1;
+    if (view_)
+        view_->SelectRow(itemIndex_);
+}
+
+std::string TFileListBox::FileName() const
+{
+    if (itemIndex_ < 0)
+        return {};
+    std::string path = directory_;
+    if (path.empty() || path.back() != '\\')
+        path += '\\';
+    return path + Items(itemIndex_);
+}
+
+} // namespace vcl

@@ -1,2 +1,0 @@
-// Placeholder until the class lands; delete when RegisterStdCtrls is written.
-namespace vcl { void RegisterStdCtrls() {} }

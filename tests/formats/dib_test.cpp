@@ -1,0 +1,601 @@
+#include <climits>
+#include <string>
+#include <vector>
+
+#include <QBuffer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include "formats/DibBuilder.h"
+#include "platform/formats/Dib.h"
+
+namespace {
+
+using namespace dibtest;
+using formats::decodeDib;
+using formats::DibOptions;
+using ErrorOrImage = formats::ErrorOr<QImage>;
+
+constexpr int width = 13;  // odd, so that every depth pads its rows
+constexpr int height = 7;
+
+std::uint32_t scale(std::uint32_t v, std::uint32_t max) { return (v * 255 + max / 2) / max; }
+
+// A picture in one stored form, and the colours it must decode to (top row first).
+struct Fixture {
+    DibSpec spec;
+    std::vector<QRgb> expected;
+};
+
+QImage imageOf(const std::vector<QRgb>& colours, int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, colours[static_cast<std::size_t>(y) * w + x]);
+    return image;
+}
+
+// Indices with stretches of different values (absolute mode in RLE) and runs of one value.
+std::uint32_t indexAt(int x, int y, std::uint32_t count) { return (x < 6 ? x + y : x / 4 + y * 3) % count; }
+
+QRgb paletteColour(std::uint32_t i) { return qRgb(i * 37 % 256, i * 91 % 256, 255 - i); }
+
+struct Variant {
+    std::uint32_t headerSize;
+    std::uint16_t bitCount;
+    std::uint32_t compression;
+    bool topDown;
+};
+
+std::string nameOf(const Variant& v)
+{
+    static const char* names[] = {"rgb", "rle8", "rle4", "bitfields"};
+    return "header" + std::to_string(v.headerSize) + "_" + std::to_string(v.bitCount) + "bit_"
+        + names[v.compression] + (v.topDown ? "_topdown" : "");
+}
+
+Fixture fixtureFor(const Variant& v)
+{
+    Fixture f;
+    f.spec.headerSize = v.headerSize;
+    f.spec.width = width;
+    f.spec.height = v.topDown ? -height : height;
+    f.spec.bitCount = v.bitCount;
+    f.spec.compression = v.compression;
+    std::vector<std::uint32_t> values;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t seed = static_cast<std::uint32_t>(x * 2654435761u ^ y * 40503u);
+            if (v.bitCount <= 8) {
+                const std::uint32_t count = 1u << v.bitCount;
+                values.push_back(indexAt(x, y, count));
+                f.expected.push_back(paletteColour(values.back()));
+            } else if (v.bitCount == 16) {
+                // The top bit is unused by 5-5-5 and must not matter.
+                values.push_back(seed & 0xFFFF);
+                const std::uint32_t p = values.back();
+                f.expected.push_back(v.compression == BI_BITFIELDS
+                                         ? qRgb(scale(p >> 11, 31), scale(p >> 5 & 63, 63), scale(p & 31, 31))
+                                         : qRgb(scale(p >> 10 & 31, 31), scale(p >> 5 & 31, 31), scale(p & 31, 31)));
+            } else {
+                // 32-bit BI_RGB's fourth byte is padding: the picture stays opaque.
+                values.push_back(seed);
+                const std::uint32_t p = seed & 0xFFFFFF;
+                f.expected.push_back(v.bitCount == 32 && v.compression == BI_BITFIELDS
+                                         ? qRgb(p & 0xFF, p >> 8 & 0xFF, p >> 16)
+                                         : qRgb(p >> 16, p >> 8 & 0xFF, p & 0xFF));
+            }
+        }
+    if (v.bitCount <= 8) {
+        for (std::uint32_t i = 0; i < (1u << v.bitCount); ++i)
+            f.spec.palette.push_back(paletteColour(i));
+    }
+    if (v.compression == BI_BITFIELDS)
+        f.spec.masks = v.bitCount == 16 ? std::array<std::uint32_t, 4>{0xF800, 0x07E0, 0x001F, 0}
+                                        : std::array<std::uint32_t, 4>{0xFF, 0xFF00, 0xFF0000, 0};
+    if (v.compression == BI_RLE8 || v.compression == BI_RLE4)
+        f.spec.bits = encodeRle(values, width, height, v.compression == BI_RLE4);
+    else
+        f.spec.bits = packRows(values, width, height, v.bitCount, v.topDown);
+    return f;
+}
+
+std::vector<Variant> allVariants()
+{
+    std::vector<Variant> variants;
+    for (std::uint32_t header : {12u, 16u, 40u, 52u, 56u, 64u, 108u, 124u}) {
+        const bool core = header == 12;
+        const bool windows = header == 40 || header == 52 || header == 56 || header >= 108;
+        for (std::uint16_t bits : {1, 2, 4, 8, 16, 24, 32}) {
+            if (core && (bits == 2 || bits == 16 || bits == 32))
+                continue;  // not in the OS/2 1.x format
+            std::vector<std::uint32_t> compressions = {BI_RGB};
+            if (header > 16 && bits == 8)
+                compressions.push_back(BI_RLE8);
+            if (header > 16 && bits == 4)
+                compressions.push_back(BI_RLE4);
+            if (windows && (bits == 16 || bits == 32))
+                compressions.push_back(BI_BITFIELDS);
+            for (std::uint32_t c : compressions) {
+                variants.push_back({header, bits, c, false});
+                if (!core && c != BI_RLE8 && c != BI_RLE4)
+                    variants.push_back({header, bits, c, true});
+            }
+        }
+    }
+    return variants;
+}
+
+class DibVariants : public testing::TestWithParam<Variant> {};
+
+TEST_P(DibVariants, DecodesToTheStoredColours)
+{
+    const Fixture f = fixtureFor(GetParam());
+    auto result = decodeDib(buildDib(f.spec));
+    ASSERT_FALSE(result.isError()) << result.error().message();
+    EXPECT_EQ(result.value().format(), QImage::Format_ARGB32);
+    EXPECT_EQ(pictureDifference(result.value(), imageOf(f.expected, width, height)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(AllHeadersDepthsAndCompressions, DibVariants, testing::ValuesIn(allVariants()),
+                         [](const auto& info) { return nameOf(info.param); });
+
+// Large pictures are converted in bands of rows on several threads; every row must still land on
+// its own line, in both orientations.
+TEST(DibLarge, BandsOfRowsLandOnTheirLines)
+{
+    constexpr int w = 1024, h = 4099;  // a row count that does not divide evenly
+    for (bool topDown : {false, true}) {
+        DibSpec spec;
+        spec.width = w;
+        spec.height = topDown ? -h : h;
+        spec.bitCount = 24;
+        std::vector<std::uint32_t> values(static_cast<std::size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                values[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint32_t>(y << 10 | x);
+        spec.bits = packRows(values, w, h, 24, topDown);
+        auto result = decodeDib(buildDib(spec));
+        ASSERT_FALSE(result.isError()) << result.error().message();
+        for (int y = 0; y < h; ++y)
+            for (int x : {0, w - 1})
+                ASSERT_EQ(result.value().pixel(x, y), 0xFF000000 | static_cast<QRgb>(y << 10 | x))
+                    << "topDown " << topDown << " at (" << x << ", " << y << ")";
+    }
+}
+
+// A valid 2 x 2 8-bit bitmap to break in one place.
+DibSpec smallBitmap()
+{
+    DibSpec spec;
+    spec.width = 2;
+    spec.height = 2;
+    spec.bitCount = 8;
+    spec.colorsUsed = 2;
+    spec.palette = {qRgb(255, 0, 0), qRgb(0, 0, 255)};
+    spec.bits = packRows({0, 1, 1, 0}, 2, 2, 8);
+    return spec;
+}
+
+template <class Change>
+Bytes broken(Change change)
+{
+    DibSpec spec = smallBitmap();
+    change(spec);
+    return buildDib(spec);
+}
+
+struct BadCase {
+    const char* name;
+    Bytes bytes;
+    std::string message;
+};
+
+std::vector<BadCase> badCases()
+{
+    Bytes valid = buildDib(smallBitmap());
+    return {
+        {"Empty", {}, "truncated header: need 4 bytes, have 0"},
+        {"HeaderCut", Bytes(valid.begin(), valid.begin() + 30), "truncated header: need 40 bytes, have 30"},
+        {"UnknownHeaderSize", broken([](DibSpec& s) { s.headerSize = 66; }), "unknown header size 66"},
+        {"ZeroWidth", broken([](DibSpec& s) { s.width = 0; }), "width 0 is not positive"},
+        {"NegativeWidth", broken([](DibSpec& s) { s.width = -127; }), "width -127 is not positive"},
+        {"ZeroHeight", broken([](DibSpec& s) { s.height = 0; }), "height is zero"},
+        {"MostNegativeHeight", broken([](DibSpec& s) { s.height = INT_MIN; }), "height -2147483648 is out of range"},
+        {"Planes", broken([](DibSpec& s) { s.planes = 30000; }), "planes is 30000, not 1"},
+        {"BitCount", broken([](DibSpec& s) { s.bitCount = 30000; }), "unsupported bit count 30000"},
+        {"BitCount64", broken([](DibSpec& s) { s.bitCount = 64; }), "unsupported bit count 64"},
+        {"Rle8Depth", broken([](DibSpec& s) { s.compression = BI_RLE8, s.bitCount = 4; }),
+         "RLE8 needs 8 bits per pixel, not 4"},
+        {"Rle4Depth", broken([](DibSpec& s) { s.compression = BI_RLE4; }), "RLE4 needs 4 bits per pixel, not 8"},
+        {"BitfieldsDepth", broken([](DibSpec& s) { s.compression = BI_BITFIELDS; }),
+         "bit-fields need 16 or 32 bits per pixel, not 8"},
+        {"RleTopDown", broken([](DibSpec& s) { s.compression = BI_RLE8, s.height = -2; }),
+         "RLE bitmaps cannot be top-down"},
+        {"Cmyk", broken([](DibSpec& s) { s.compression = 11; }), "unsupported compression: CMYK"},
+        {"UnknownCompression", broken([](DibSpec& s) { s.compression = 7; }), "unsupported compression 7"},
+        {"Os2Huffman", broken([](DibSpec& s) { s.headerSize = 64, s.bitCount = 1, s.compression = 3; }),
+         "unsupported compression: OS/2 Huffman 1D"},
+        {"Os2Rle24", broken([](DibSpec& s) { s.headerSize = 64, s.bitCount = 24, s.compression = 4; }),
+         "unsupported compression: OS/2 RLE24"},
+        {"HugePalette", broken([](DibSpec& s) { s.colorsUsed = 70000; }), "palette of 70000 entries is larger than 1024"},
+        {"PaletteCut", Bytes(valid.begin(), valid.begin() + 45), "truncated palette: need 48 bytes, have 45"},
+        {"PixelsCut", Bytes(valid.begin(), valid.end() - 1), "truncated pixel data: need 8 bytes, have 7"},
+        {"Huge", broken([](DibSpec& s) { s.width = 3000000, s.height = 2000000; }),
+         "3000000 x 2000000 pixels exceed the memory limit of 1073741824 bytes"},
+    };
+}
+
+class DibBadInput : public testing::TestWithParam<BadCase> {};
+
+TEST_P(DibBadInput, FailsWithAPreciseMessage)
+{
+    const BadCase& c = GetParam();
+    auto result = decodeDib(c.bytes);
+    ASSERT_TRUE(result.isError());
+    EXPECT_EQ(result.error().message(), c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, DibBadInput, testing::ValuesIn(badCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DibBadInput, MasksCutShortNameWhatIsMissing)
+{
+    DibSpec spec = smallBitmap();
+    spec.compression = BI_BITFIELDS;
+    spec.bitCount = 16;
+    spec.palette.clear();
+    spec.bits.clear();
+    Bytes bytes = buildDib(spec);
+    bytes.resize(48);
+    auto result = decodeDib(bytes);
+    ASSERT_TRUE(result.isError());
+    EXPECT_EQ(result.error().message(), "truncated bit-field masks: need 52 bytes, have 48");
+}
+
+// The limit is checked before anything is allocated, and before the bits are looked for.
+TEST(DibLimits, RefusesPicturesOverTheGivenLimit)
+{
+    DibOptions options;
+    options.limits.maxPixelBytes = 1024;
+    DibSpec spec = smallBitmap();
+    spec.width = 17;
+    spec.height = 16;
+    auto result = decodeDib(buildDib(spec), options);
+    ASSERT_TRUE(result.isError());
+    EXPECT_EQ(result.error().message(), "17 x 16 pixels exceed the memory limit of 1024 bytes");
+
+    spec.width = 16;
+    spec.bits = Bytes(16 * 16, 1);
+    EXPECT_FALSE(decodeDib(buildDib(spec), options).isError());
+}
+
+TEST(DibLimits, RleBombIsRefusedByTheLimit)
+{
+    DibOptions options;
+    options.limits.maxPixelBytes = 1 << 20;
+    DibSpec spec = smallBitmap();
+    spec.compression = BI_RLE8;
+    spec.width = 30000;
+    spec.height = 30000;
+    spec.bits = {0, 1};  // end of bitmap at once: a tiny file for a huge picture
+    auto result = decodeDib(buildDib(spec), options);
+    ASSERT_TRUE(result.isError());
+    EXPECT_EQ(result.error().message(), "30000 x 30000 pixels exceed the memory limit of 1048576 bytes");
+}
+
+// Palettes: shorter than the depth allows, longer, cut short by the bits, or logical indices.
+TEST(DibPalette, IndicesPastAShortPaletteAreBlack)
+{
+    DibSpec spec = smallBitmap();
+    spec.bits = packRows({0, 1, 2, 255}, 2, 2, 8);
+    auto result = decodeDib(buildDib(spec));
+    ASSERT_FALSE(result.isError()) << result.error().message();
+    EXPECT_EQ(pictureDifference(result.value(), imageOf({qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 0, 0), qRgb(0, 0, 0)}, 2, 2)), "");
+}
+
+TEST(DibPalette, EntriesPastTheDepthAreSkippedNotUsed)
+{
+    DibSpec spec = smallBitmap();
+    spec.bitCount = 1;
+    spec.colorsUsed = 300;
+    spec.palette.assign(300, qRgb(9, 9, 9));
+    spec.palette[0] = qRgb(255, 0, 0);
+    spec.palette[1] = qRgb(0, 0, 255);
+    spec.bits = packRows({0, 1, 1, 0}, 2, 2, 1);
+    auto result = decodeDib(buildDib(spec));
+    ASSERT_FALSE(result.isError()) << result.error().message();
+    EXPECT_EQ(pictureDifference(result.value(), imageOf({qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 0, 255), qRgb(255, 0, 0)}, 2, 2)), "");
+}
+
+TEST(DibPalette, BitsOffsetCutsTheTableShort)
+{
+    // An OS/2 1.x header always implies a full table; writers store fewer and point past them.
+    DibSpec spec = smallBitmap();
+    spec.headerSize = 12;
+    const Bytes dib = buildDib(spec);
+    DibOptions options;
+    options.bitsOffset = 12 + 2 * 3;
+    auto result = decodeDib(dib, options);
+    ASSERT_FALSE(result.isError()) << result.error().message();
+    EXPECT_EQ(pictureDifference(result.value(), imageOf({qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 0, 255), qRgb(255, 0, 0)}, 2, 2)), "");
+}
+
+TEST(DibPalette, IndicesIntoTheLogicalPaletteGiveTheStaticColours)
+{
+    DibSpec spec = smallBitmap();
+    spec.palette.clear();
+    Bytes dib = buildDib(spec);
+    const Bytes indices = {12, 0, 19, 0};  // dark grey, white
+    dib.insert(dib.begin() + 40, indices.begin(), indices.end());
+    DibOptions options;
+    options.paletteIndices = true;
+    auto result = decodeDib(dib, options);
+    ASSERT_FALSE(result.isError()) << result.error().message();
+    EXPECT_EQ(pictureDifference(result.value(), imageOf({qRgb(128, 128, 128), qRgb(255, 255, 255), qRgb(255, 255, 255), qRgb(128, 128, 128)}, 2, 2)), "");
+}
+
+TEST(DibOffsets, ExplicitBitsOffsetSkipsAGap)
+{
+    DibSpec spec = smallBitmap();
+    Bytes dib = buildDib(spec);
+    dib.insert(dib.begin() + 48, 5, 0xEE);
+    DibOptions options;
+    options.bitsOffset = 53;
+    auto result = decodeDib(dib, options);
+    ASSERT_FALSE(result.isError()) << result.error().message();
+    EXPECT_EQ(pictureDifference(result.value(), imageOf({qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 0, 255), qRgb(255, 0, 0)}, 2, 2)), "");
+}
+
+TEST(DibOffsets, ImpossibleBitsOffsetFallsBackToPacked)
+{
+    const Bytes dib = buildDib(smallBitmap());
+    for (std::size_t offset : {std::size_t{20}, dib.size() + 1, std::size_t{1} << 40}) {
+        DibOptions options;
+        options.bitsOffset = offset;
+        auto result = decodeDib(dib, options);
+        ASSERT_FALSE(result.isError()) << offset << ": " << result.error().message();
+        EXPECT_EQ(result.value().pixel(0, 0), qRgb(255, 0, 0));
+    }
+}
+
+// RLE: skipped pixels, early ends, padding and streams without their end.
+class DibRle : public testing::Test {
+protected:
+    static DibSpec rle(std::uint16_t bits, Bytes codes)
+    {
+        DibSpec spec;
+        spec.width = 6;
+        spec.height = 3;
+        spec.bitCount = bits;
+        spec.compression = bits == 8 ? BI_RLE8 : BI_RLE4;
+        spec.colorsUsed = 16;
+        for (std::uint32_t i = 0; i < 16; ++i)
+            spec.palette.push_back(qRgb(i * 16, 100, 200));
+        spec.bits = std::move(codes);
+        return spec;
+    }
+    static QRgb c(std::uint32_t i) { return qRgb(i * 16, 100, 200); }
+};
+
+TEST_F(DibRle, DeltasAndEarlyEndsLeavePaletteIndexZero)
+{
+    // Bottom row: 2 x index 5, delta (2, 1); middle row from x = 4: 2 x index 7; end of line;
+    // top row: absolute 3 (1, 2, 3), then end of bitmap.
+    const Bytes codes = {2, 5, 0, 2, 2, 1, 2, 7, 0, 0, 0, 3, 1, 2, 3, 0, 0, 1};
+    auto result = decodeDib(buildDib(rle(8, codes)));
+    ASSERT_FALSE(result.isError()) << result.error().message();
+    const QRgb z = c(0);
+    EXPECT_EQ(pictureDifference(result.value(), imageOf({c(1), c(2), c(3), z, z, z,  //
+                                                    z, z, z, z, c(7), c(7),    //
+                                                    c(5), c(5), z, z, z, z},
+                                                   6, 3)), "");
+}
+
+TEST_F(DibRle, Rle4AlternatesRunsAndPacksOddAbsoluteRuns)
+{
+    // Bottom row: a run of 3 alternating 1 and 2, then 3 absolute pixels (3, 4, 5) in two bytes,
+    // then end of bitmap; the rows above stay index 0.
+    const Bytes codes = {3, 0x12, 0, 3, 0x34, 0x50, 0, 1};
+    auto result = decodeDib(buildDib(rle(4, codes)));
+    ASSERT_FALSE(result.isError()) << result.error().message();
+    const QRgb z = c(0);
+    EXPECT_EQ(pictureDifference(result.value(), imageOf({z, z, z, z, z, z, z, z, z, z, z, z,  //
+                                                    c(1), c(2), c(1), c(3), c(4), c(5)},
+                                                   6, 3)), "");
+}
+
+TEST_F(DibRle, StreamWithoutEndGivesWhatWasDecoded)
+{
+    // An encoded run, then an absolute run of 4 that the data cuts after 2 bytes.
+    auto result = decodeDib(buildDib(rle(8, {6, 9, 0, 4, 1, 2})));
+    ASSERT_FALSE(result.isError()) << result.error().message();
+    EXPECT_EQ(result.value().pixel(0, 2), c(9));
+    EXPECT_EQ(result.value().pixel(0, 1), c(0));
+}
+
+TEST_F(DibRle, PixelsInTheRowPaddingAreDropped)
+{
+    // Rows of 6 pixels are stored in 8: writers that pad their runs to it are fine.
+    auto result = decodeDib(buildDib(rle(8, {8, 3, 0, 0, 0, 2, 2, 0, 0, 3, 4, 5, 6, 0, 0, 1})));
+    ASSERT_FALSE(result.isError()) << result.error().message();
+    EXPECT_EQ(result.value().pixel(5, 2), c(3));
+    EXPECT_EQ(result.value().pixel(0, 1), c(0));
+    EXPECT_EQ(result.value().pixel(4, 1), c(6));
+    EXPECT_EQ(result.value().pixel(5, 1), c(0));
+}
+
+TEST_F(DibRle, CodesOutsideThePictureAreErrors)
+{
+    const struct {
+        std::uint16_t bits;
+        Bytes codes;
+        const char* message;
+    } cases[] = {
+        // Rows of 6 pixels are stored in 8 (RLE8: 8 bytes; RLE4: 4 bytes).
+        {8, {9, 1}, "RLE8 run past the end of the row"},
+        {8, {4, 1, 0, 5, 1, 2, 3, 4, 5, 0}, "RLE8 run past the end of the row"},
+        {4, {9, 0x11}, "RLE4 run past the end of the row"},
+        {8, {0, 2, 9, 0}, "RLE8 delta past the end of the bitmap"},
+        {8, {0, 2, 0, 4}, "RLE8 delta past the end of the bitmap"},
+        {8, {0, 0, 0, 0, 0, 0, 1, 1}, "RLE8 data past the end of the bitmap"},
+    };
+    for (const auto& c : cases) {
+        auto result = decodeDib(buildDib(rle(c.bits, c.codes)));
+        ASSERT_TRUE(result.isError()) << c.message;
+        EXPECT_EQ(result.error().message(), c.message);
+    }
+}
+
+// Bit-fields: scaling by value, alpha masks, and BI_RGB ignoring header masks.
+TEST(DibBitfields, WidthsOtherThanEightScaleToFullRange)
+{
+    DibSpec spec;
+    spec.width = 2;
+    spec.bitCount = 32;
+    spec.compression = BI_BITFIELDS;
+    spec.masks = {0x3FF00000, 0x000FFC00, 0x000003FF, 0};  // 10 bits each
+    spec.bits = packRows({0x3FFFFFFF, 0x20000000 | 0x201 << 10 | 1}, 2, 1, 32);
+    auto result = decodeDib(buildDib(spec));
+    ASSERT_FALSE(result.isError()) << result.error().message();
+    EXPECT_EQ(result.value().pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(result.value().pixel(1, 0), qRgb(scale(512, 1023), scale(0x201, 1023), scale(1, 1023)));
+}
+
+TEST(DibBitfields, AlphaMasksGiveTransparency)
+{
+    for (std::uint32_t header : {40u, 56u, 108u, 124u}) {
+        DibSpec spec;
+        spec.headerSize = header;
+        spec.width = 2;
+        spec.bitCount = 16;
+        spec.compression = header == 40 ? BI_ALPHABITFIELDS : BI_BITFIELDS;
+        spec.masks = {0x0F00, 0x00F0, 0x000F, 0xF000};
+        spec.bits = packRows({0x0F00, 0x80F0}, 2, 1, 16);
+        auto result = decodeDib(buildDib(spec));
+        ASSERT_FALSE(result.isError()) << result.error().message();
+        EXPECT_EQ(result.value().pixel(0, 0), qRgba(255, 0, 0, 0)) << header;
+        EXPECT_EQ(result.value().pixel(1, 0), qRgba(0, 255, 0, scale(8, 15))) << header;
+    }
+}
+
+TEST(DibBitfields, PlainBitmapsIgnoreHeaderMasksAndTheFourthByte)
+{
+    DibSpec spec;
+    spec.headerSize = 124;
+    spec.width = 1;
+    spec.bitCount = 32;
+    spec.masks = {0xFF, 0xFF00, 0xFF0000, 0xFF000000};  // BI_RGB: not looked at
+    spec.bits = packRows({0x11223344}, 1, 1, 32);
+    auto result = decodeDib(buildDib(spec));
+    ASSERT_FALSE(result.isError()) << result.error().message();
+    EXPECT_EQ(result.value().pixel(0, 0), qRgb(0x22, 0x33, 0x44));
+}
+
+// Embedded streams are Qt's to decode, under our limit.
+Bytes pngOf(const QImage& image)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return Bytes(data.begin(), data.end());
+}
+
+TEST(DibEmbedded, PngBitsDecodeWithTheirOwnSize)
+{
+    QImage picture(5, 3, QImage::Format_ARGB32);
+    picture.fill(qRgba(10, 20, 30, 128));
+    DibSpec spec;
+    spec.headerSize = 124;
+    spec.width = 5;
+    spec.height = 3;
+    spec.bitCount = 0;
+    spec.compression = BI_PNG;
+    spec.bits = pngOf(picture);
+    auto result = decodeDib(buildDib(spec));
+    ASSERT_FALSE(result.isError()) << result.error().message();
+    EXPECT_EQ(result.value().format(), QImage::Format_ARGB32);
+    EXPECT_EQ(pictureDifference(result.value(), picture), "");
+
+    DibOptions small;
+    small.limits.maxPixelBytes = 40;
+    auto refused = decodeDib(buildDib(spec), small);
+    ASSERT_TRUE(refused.isError());
+    EXPECT_EQ(refused.error().message(), "5 x 3 pixels exceed the memory limit of 40 bytes");
+
+    // libpng would allocate what a chunk claims before finding the data missing.
+    Bytes claims = spec.bits;
+    claims[8] = 0x7F;  // IHDR's length
+    std::swap(spec.bits, claims);
+    auto bomb = decodeDib(buildDib(spec));
+    std::swap(spec.bits, claims);
+    ASSERT_TRUE(bomb.isError());
+    EXPECT_EQ(bomb.error().message(), "embedded PNG chunk of 2130706445 bytes runs past the end of the data");
+
+    spec.bits.resize(20);
+    auto cut = decodeDib(buildDib(spec));
+    ASSERT_TRUE(cut.isError());
+    EXPECT_EQ(cut.error().message().rfind("embedded PNG", 0), 0u) << cut.error().message();
+}
+
+// Icon entries: the AND mask, or the alpha of 32-bit entries.
+DibSpec iconEntry(std::uint16_t bits, std::vector<std::uint32_t> values, std::vector<std::uint32_t> mask)
+{
+    DibSpec spec;
+    spec.width = 2;
+    spec.height = 4;  // XOR rows and AND rows
+    spec.bitCount = bits;
+    if (bits <= 8)
+        spec.palette = {qRgb(0, 0, 0), qRgb(255, 255, 255)};
+    spec.bits = packRows(values, 2, 2, bits);
+    const Bytes andMask = packRows(mask, 2, 2, 1);
+    spec.bits.insert(spec.bits.end(), andMask.begin(), andMask.end());
+    return spec;
+}
+
+ErrorOrImage decodeIcon(const Bytes& bytes)
+{
+    DibOptions options;
+    options.iconEntry = true;
+    return decodeDib(bytes, options);
+}
+
+TEST(DibIcon, AndMaskMakesPixelsTransparent)
+{
+    auto result = decodeIcon(buildDib(iconEntry(1, {1, 0, 0, 1}, {1, 0, 0, 0})));
+    ASSERT_FALSE(result.isError()) << result.error().message();
+    EXPECT_EQ(pictureDifference(result.value(), imageOf({0, qRgb(0, 0, 0), qRgb(0, 0, 0), qRgb(255, 255, 255)}, 2, 2)), "");
+}
+
+TEST(DibIcon, ThirtyTwoBitEntriesUseTheirAlphaAndIgnoreTheMask)
+{
+    auto result = decodeIcon(buildDib(iconEntry(32, {0x80FF0000, 0xFF00FF00, 0x00000000, 0x400000FF}, {0, 1, 1, 1})));
+    ASSERT_FALSE(result.isError()) << result.error().message();
+    EXPECT_EQ(pictureDifference(result.value(), imageOf({qRgba(255, 0, 0, 0x80), qRgb(0, 255, 0), 0, qRgba(0, 0, 255, 0x40)}, 2, 2)), "");
+
+    // Alpha makes the mask unnecessary: an entry that leaves it out still decodes.
+    Bytes cut = buildDib(iconEntry(32, {0x80FF0000, 0xFF00FF00, 0x00000000, 0x400000FF}, {0, 0, 0, 0}));
+    cut.resize(cut.size() - 8);
+    EXPECT_FALSE(decodeIcon(cut).isError());
+}
+
+TEST(DibIcon, ThirtyTwoBitEntriesWithoutAlphaUseTheMask)
+{
+    auto result = decodeIcon(buildDib(iconEntry(32, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}, {0, 1, 0, 0})));
+    ASSERT_FALSE(result.isError()) << result.error().message();
+    EXPECT_EQ(pictureDifference(result.value(), imageOf({qRgb(255, 0, 0), 0, qRgb(0, 0, 255), qRgb(255, 255, 255)}, 2, 2)), "");
+}
+
+TEST(DibIcon, MissingMaskIsAnError)
+{
+    Bytes bytes = buildDib(iconEntry(1, {1, 0, 0, 1}, {0, 0, 0, 0}));
+    bytes.resize(bytes.size() - 1);
+    auto result = decodeIcon(bytes);
+    ASSERT_TRUE(result.isError());
+    EXPECT_EQ(result.error().message(), "truncated icon mask: need 16 bytes, have 15");
+}
+
+} // namespace
