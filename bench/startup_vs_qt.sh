@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Start-up to the main window shown: the real program against a bare Qt Widgets window, each
+# started RUNS times (default 10) under Xvfb with openbox; prints the median of each and the ratio.
+#   bench/startup_vs_qt.sh BUILD_DIR [RUNS]
+set -euo pipefail
+build="$(cd "$1" && pwd)"
+runs="${2:-10}"
+source "$(dirname "$0")/../tests/e2e/lib.sh"
+start_x 1024x768
+export HOME="$E2E_TMP/home" PICTAVO_DRIVES="C=$E2E_TMP/home;Z=/"
+mkdir -p "$HOME"
+cp "$build/app/pictavo" "$E2E_TMP/pictavo"
+
+time_to_window() {  # command, title pattern -> milliseconds until the window is visible
+  local start end pid
+  start=$(date +%s%N)
+  "$1" >/dev/null 2>&1 &
+  pid=$!
+  until xdotool search --onlyvisible --name "$2" >/dev/null 2>&1; do sleep 0.005; done
+  end=$(date +%s%N)
+  kill "$pid"; wait "$pid" 2>/dev/null || true
+  echo $(( (end - start) / 1000000 ))
+}
+
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+ours=(); bare=()
+for _ in $(seq "$runs"); do
+  ours+=("$(time_to_window "$E2E_TMP/pictavo" '^Pictavo   \{')")
+  bare+=("$(time_to_window "$build/bench/qt_bare_window" '^Bare Qt window$')")
+done
+o=$(printf '%s\n' "${ours[@]}" | median)
+b=$(printf '%s\n' "${bare[@]}" | median)
+echo "pictavo: median ${o} ms to its main window (runs: ${ours[*]})"
+echo "bare Qt: median ${b} ms to its window (runs: ${bare[*]})"
+awk -v o="$o" -v b="$b" 'BEGIN {printf "ratio: %.2f\n", o / b}'
