@@ -9,7 +9,7 @@ cmake --build build-fuzz
 pids=()
 names=()
 for bin in build-fuzz/tests/fuzz/fuzz_*; do
-  [ -x "$bin" ] || continue
+  [ -f "$bin" ] && [ -x "$bin" ] || continue
   name="$(basename "$bin")"
   corpus="build-fuzz/corpus/$name"
   mkdir -p "$corpus"

@@ -75,6 +75,33 @@ std::optional<Error> checkDepthFor(DibCompression compression, int bitCount)
     return std::nullopt;
 }
 
+// Fills in the bit-field masks: the defaults, or those the bitmap gives. Returns how many bytes
+// of masks follow the header.
+ErrorOr<std::size_t> readMasks(DibHeader& header, std::uint32_t compression, const DibReader& all,
+                               const DibReader& fields)
+{
+    if (header.compression != DibCompression::Bitfields) {
+        if (header.bitCount == 16)
+            header.masks = {0x7C00, 0x03E0, 0x001F, 0};
+        else if (header.bitCount == 32)
+            header.masks = {0xFF0000, 0x00FF00, 0x0000FF, 0};
+        return std::size_t{0};
+    }
+    if (header.headerSize != infoHeaderSize) {
+        // Inside the header: red, green, blue from 52 bytes on, alpha from 56 on.
+        for (std::size_t i = 0; i < 4; ++i)
+            header.masks[i] = fields.u32(infoHeaderSize + i * 4);
+        return std::size_t{0};
+    }
+    // After a 40-byte header: three, or four with BI_ALPHABITFIELDS.
+    const std::size_t count = compression == 6 ? 4 : 3;
+    if (!all.has(infoHeaderSize, count * 4))
+        return truncated("bit-field masks", infoHeaderSize + count * 4, all.size());
+    for (std::size_t i = 0; i < count; ++i)
+        header.masks[i] = all.u32(infoHeaderSize + i * 4);
+    return count * 4;
+}
+
 } // namespace
 
 ErrorOr<DibHeader> parseDibHeader(std::span<const std::uint8_t> bytes, const DibOptions& options)
@@ -140,26 +167,10 @@ ErrorOr<DibHeader> parseDibHeader(std::span<const std::uint8_t> bytes, const Dib
     if (header.isRle() && header.topDown)
         return Error("RLE bitmaps cannot be top-down");
 
-    header.paletteOffset = header.headerSize;
-    if (header.compression == DibCompression::Bitfields) {
-        if (header.headerSize == infoHeaderSize) {
-            // The masks follow a 40-byte header: three, or four with BI_ALPHABITFIELDS.
-            const std::size_t count = compression == 6 ? 4 : 3;
-            if (!all.has(infoHeaderSize, count * 4))
-                return truncated("bit-field masks", infoHeaderSize + count * 4, bytes.size());
-            for (std::size_t i = 0; i < count; ++i)
-                header.masks[i] = all.u32(infoHeaderSize + i * 4);
-            header.paletteOffset += count * 4;
-        } else {
-            // Inside the header: red, green, blue from 52 bytes on, alpha from 56 on.
-            for (std::size_t i = 0; i < 4; ++i)
-                header.masks[i] = fields.u32(infoHeaderSize + i * 4);
-        }
-    } else if (header.bitCount == 16) {
-        header.masks = {0x7C00, 0x03E0, 0x001F, 0};
-    } else if (header.bitCount == 32) {
-        header.masks = {0xFF0000, 0x00FF00, 0x0000FF, 0};
-    }
+    auto masksSize = readMasks(header, compression, all, fields);
+    if (masksSize.isError())
+        return masksSize.error();
+    header.paletteOffset = header.headerSize + masksSize.value();
 
     const bool paletted = header.bitCount <= 8 && !(header.compression == DibCompression::Jpeg
                                                      || header.compression == DibCompression::Png);

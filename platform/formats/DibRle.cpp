@@ -14,7 +14,9 @@ std::optional<Error> decodeRle(const DibHeader& header, const DibPalette& palett
     const int height = header.height;
     const auto lineBytes = static_cast<std::size_t>(image.bytesPerLine());
     std::uint8_t* lines = image.bits();
-    auto line = [&](int y) { return reinterpret_cast<QRgb*>(lines + static_cast<std::size_t>(height - 1 - y) * lineBytes); };
+    auto line = [&](int y) {
+        return reinterpret_cast<QRgb*>(lines + static_cast<std::size_t>(height - 1 - y) * lineBytes);
+    };
 
     // Writers may run into a row's padding (ImageMagick pads rows to whole 32-bit words); Windows
     // decodes into padded rows and drops those pixels. Past the padding is an error.

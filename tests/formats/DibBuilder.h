@@ -37,7 +37,7 @@ enum Compression : std::uint32_t {
     BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, BI_JPEG = 4, BI_PNG = 5, BI_ALPHABITFIELDS = 6
 };
 
-struct DibSpec {
+struct BitmapFields {
     std::uint32_t headerSize = 40;  // 12, 16..64, 108, 124
     std::int32_t width = 1;
     std::int32_t height = 1;  // as stored: negative = top-down; icons store twice the rows
@@ -52,45 +52,45 @@ struct DibSpec {
 };
 
 // Header, masks, colour table and bits, packed.
-inline Bytes buildDib(const DibSpec& spec)
+inline Bytes buildDib(const BitmapFields& fields)
 {
     Bytes out;
-    put32(out, spec.headerSize);
-    if (spec.headerSize == 12) {
-        put16(out, static_cast<std::uint32_t>(spec.width));
-        put16(out, static_cast<std::uint32_t>(spec.height));
-        put16(out, spec.planes);
-        put16(out, spec.bitCount);
+    put32(out, fields.headerSize);
+    if (fields.headerSize == 12) {
+        put16(out, static_cast<std::uint32_t>(fields.width));
+        put16(out, static_cast<std::uint32_t>(fields.height));
+        put16(out, fields.planes);
+        put16(out, fields.bitCount);
     } else {
-        put32(out, static_cast<std::uint32_t>(spec.width));
-        put32(out, static_cast<std::uint32_t>(spec.height));
-        put16(out, spec.planes);
-        put16(out, spec.bitCount);
-        put32(out, spec.compression);
-        put32(out, spec.imageSize);
+        put32(out, static_cast<std::uint32_t>(fields.width));
+        put32(out, static_cast<std::uint32_t>(fields.height));
+        put16(out, fields.planes);
+        put16(out, fields.bitCount);
+        put32(out, fields.compression);
+        put32(out, fields.imageSize);
         put32(out, 2835);
         put32(out, 2835);
-        put32(out, spec.colorsUsed);
+        put32(out, fields.colorsUsed);
         put32(out, 0);
-        out.resize(std::max<std::size_t>(spec.headerSize, 40), 0);
-        out.resize(spec.headerSize);  // OS/2 2.x headers may stop early
-        const bool bitfields = spec.compression == BI_BITFIELDS || spec.compression == BI_ALPHABITFIELDS;
-        if (bitfields && spec.headerSize == 40) {
-            for (int i = 0; i < (spec.compression == BI_ALPHABITFIELDS ? 4 : 3); ++i)
-                put32(out, spec.masks[i]);
-        } else if (spec.headerSize == 52 || spec.headerSize == 56 || spec.headerSize >= 108) {
-            for (std::size_t i = 0; i < 4 && 40 + i * 4 + 4 <= spec.headerSize; ++i)
-                poke32(out, 40 + i * 4, spec.masks[i]);
+        out.resize(std::max<std::size_t>(fields.headerSize, 40), 0);
+        out.resize(fields.headerSize);  // OS/2 2.x headers may stop early
+        const bool bitfields = fields.compression == BI_BITFIELDS || fields.compression == BI_ALPHABITFIELDS;
+        if (bitfields && fields.headerSize == 40) {
+            for (int i = 0; i < (fields.compression == BI_ALPHABITFIELDS ? 4 : 3); ++i)
+                put32(out, fields.masks[i]);
+        } else if (fields.headerSize == 52 || fields.headerSize == 56 || fields.headerSize >= 108) {
+            for (std::size_t i = 0; i < 4 && 40 + i * 4 + 4 <= fields.headerSize; ++i)
+                poke32(out, 40 + i * 4, fields.masks[i]);
         }
     }
-    for (QRgb c : spec.palette) {
+    for (QRgb c : fields.palette) {
         out.push_back(static_cast<std::uint8_t>(qBlue(c)));
         out.push_back(static_cast<std::uint8_t>(qGreen(c)));
         out.push_back(static_cast<std::uint8_t>(qRed(c)));
-        if (spec.headerSize != 12)
+        if (fields.headerSize != 12)
             out.push_back(0);
     }
-    out.insert(out.end(), spec.bits.begin(), spec.bits.end());
+    out.insert(out.end(), fields.bits.begin(), fields.bits.end());
     return out;
 }
 
@@ -105,10 +105,10 @@ inline Bytes buildBmp(const Bytes& dib, std::size_t bitsInDib, std::uint32_t bit
     return out;
 }
 
-inline Bytes buildBmp(const DibSpec& spec)
+inline Bytes buildBmp(const BitmapFields& fields)
 {
-    const Bytes dib = buildDib(spec);
-    return buildBmp(dib, dib.size() - spec.bits.size());
+    const Bytes dib = buildDib(fields);
+    return buildBmp(dib, dib.size() - fields.bits.size());
 }
 
 // Stored rows of the given values (palette indices or packed pixels, bitCount bits each), padded

@@ -10,16 +10,16 @@ namespace {
 using namespace dibtest;
 using formats::decodeBmpFile;
 
-DibSpec twoByTwo()
+BitmapFields twoByTwo()
 {
-    DibSpec spec;
-    spec.width = 2;
-    spec.height = 2;
-    spec.bitCount = 8;
-    spec.colorsUsed = 2;
-    spec.palette = {qRgb(255, 0, 0), qRgb(0, 0, 255)};
-    spec.bits = packRows({0, 1, 1, 0}, 2, 2, 8);
-    return spec;
+    BitmapFields fields;
+    fields.width = 2;
+    fields.height = 2;
+    fields.bitCount = 8;
+    fields.colorsUsed = 2;
+    fields.palette = {qRgb(255, 0, 0), qRgb(0, 0, 255)};
+    fields.bits = packRows({0, 1, 1, 0}, 2, 2, 8);
+    return fields;
 }
 
 TEST(Bmp, DecodesTheDibAfterTheFileHeader)

@@ -24,7 +24,7 @@ std::uint32_t scale(std::uint32_t v, std::uint32_t max) { return (v * 255 + max 
 
 // A picture in one stored form, and the colours it must decode to (top row first).
 struct Fixture {
-    DibSpec spec;
+    BitmapFields fields;
     std::vector<QRgb> expected;
 };
 
@@ -59,11 +59,11 @@ std::string nameOf(const Variant& v)
 Fixture fixtureFor(const Variant& v)
 {
     Fixture f;
-    f.spec.headerSize = v.headerSize;
-    f.spec.width = width;
-    f.spec.height = v.topDown ? -height : height;
-    f.spec.bitCount = v.bitCount;
-    f.spec.compression = v.compression;
+    f.fields.headerSize = v.headerSize;
+    f.fields.width = width;
+    f.fields.height = v.topDown ? -height : height;
+    f.fields.bitCount = v.bitCount;
+    f.fields.compression = v.compression;
     std::vector<std::uint32_t> values;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
@@ -90,15 +90,15 @@ Fixture fixtureFor(const Variant& v)
         }
     if (v.bitCount <= 8) {
         for (std::uint32_t i = 0; i < (1u << v.bitCount); ++i)
-            f.spec.palette.push_back(paletteColour(i));
+            f.fields.palette.push_back(paletteColour(i));
     }
     if (v.compression == BI_BITFIELDS)
-        f.spec.masks = v.bitCount == 16 ? std::array<std::uint32_t, 4>{0xF800, 0x07E0, 0x001F, 0}
+        f.fields.masks = v.bitCount == 16 ? std::array<std::uint32_t, 4>{0xF800, 0x07E0, 0x001F, 0}
                                         : std::array<std::uint32_t, 4>{0xFF, 0xFF00, 0xFF0000, 0};
     if (v.compression == BI_RLE8 || v.compression == BI_RLE4)
-        f.spec.bits = encodeRle(values, width, height, v.compression == BI_RLE4);
+        f.fields.bits = encodeRle(values, width, height, v.compression == BI_RLE4);
     else
-        f.spec.bits = packRows(values, width, height, v.bitCount, v.topDown);
+        f.fields.bits = packRows(values, width, height, v.bitCount, v.topDown);
     return f;
 }
 
@@ -133,7 +133,7 @@ class DibVariants : public testing::TestWithParam<Variant> {};
 TEST_P(DibVariants, DecodesToTheStoredColours)
 {
     const Fixture f = fixtureFor(GetParam());
-    auto result = decodeDib(buildDib(f.spec));
+    auto result = decodeDib(buildDib(f.fields));
     ASSERT_FALSE(result.isError()) << result.error().message();
     EXPECT_EQ(result.value().format(), QImage::Format_ARGB32);
     EXPECT_EQ(pictureDifference(result.value(), imageOf(f.expected, width, height)), "");
@@ -148,16 +148,16 @@ TEST(DibLarge, BandsOfRowsLandOnTheirLines)
 {
     constexpr int w = 1024, h = 4099;  // a row count that does not divide evenly
     for (bool topDown : {false, true}) {
-        DibSpec spec;
-        spec.width = w;
-        spec.height = topDown ? -h : h;
-        spec.bitCount = 24;
+        BitmapFields fields;
+        fields.width = w;
+        fields.height = topDown ? -h : h;
+        fields.bitCount = 24;
         std::vector<std::uint32_t> values(static_cast<std::size_t>(w) * h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 values[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint32_t>(y << 10 | x);
-        spec.bits = packRows(values, w, h, 24, topDown);
-        auto result = decodeDib(buildDib(spec));
+        fields.bits = packRows(values, w, h, 24, topDown);
+        auto result = decodeDib(buildDib(fields));
         ASSERT_FALSE(result.isError()) << result.error().message();
         for (int y = 0; y < h; ++y)
             for (int x : {0, w - 1})
@@ -167,24 +167,24 @@ TEST(DibLarge, BandsOfRowsLandOnTheirLines)
 }
 
 // A valid 2 x 2 8-bit bitmap to break in one place.
-DibSpec smallBitmap()
+BitmapFields smallBitmap()
 {
-    DibSpec spec;
-    spec.width = 2;
-    spec.height = 2;
-    spec.bitCount = 8;
-    spec.colorsUsed = 2;
-    spec.palette = {qRgb(255, 0, 0), qRgb(0, 0, 255)};
-    spec.bits = packRows({0, 1, 1, 0}, 2, 2, 8);
-    return spec;
+    BitmapFields fields;
+    fields.width = 2;
+    fields.height = 2;
+    fields.bitCount = 8;
+    fields.colorsUsed = 2;
+    fields.palette = {qRgb(255, 0, 0), qRgb(0, 0, 255)};
+    fields.bits = packRows({0, 1, 1, 0}, 2, 2, 8);
+    return fields;
 }
 
 template <class Change>
 Bytes broken(Change change)
 {
-    DibSpec spec = smallBitmap();
-    change(spec);
-    return buildDib(spec);
+    BitmapFields fields = smallBitmap();
+    change(fields);
+    return buildDib(fields);
 }
 
 struct BadCase {
@@ -199,31 +199,31 @@ std::vector<BadCase> badCases()
     return {
         {"Empty", {}, "truncated header: need 4 bytes, have 0"},
         {"HeaderCut", Bytes(valid.begin(), valid.begin() + 30), "truncated header: need 40 bytes, have 30"},
-        {"UnknownHeaderSize", broken([](DibSpec& s) { s.headerSize = 66; }), "unknown header size 66"},
-        {"ZeroWidth", broken([](DibSpec& s) { s.width = 0; }), "width 0 is not positive"},
-        {"NegativeWidth", broken([](DibSpec& s) { s.width = -127; }), "width -127 is not positive"},
-        {"ZeroHeight", broken([](DibSpec& s) { s.height = 0; }), "height is zero"},
-        {"MostNegativeHeight", broken([](DibSpec& s) { s.height = INT_MIN; }), "height -2147483648 is out of range"},
-        {"Planes", broken([](DibSpec& s) { s.planes = 30000; }), "planes is 30000, not 1"},
-        {"BitCount", broken([](DibSpec& s) { s.bitCount = 30000; }), "unsupported bit count 30000"},
-        {"BitCount64", broken([](DibSpec& s) { s.bitCount = 64; }), "unsupported bit count 64"},
-        {"Rle8Depth", broken([](DibSpec& s) { s.compression = BI_RLE8, s.bitCount = 4; }),
+        {"UnknownHeaderSize", broken([](BitmapFields& s) { s.headerSize = 66; }), "unknown header size 66"},
+        {"ZeroWidth", broken([](BitmapFields& s) { s.width = 0; }), "width 0 is not positive"},
+        {"NegativeWidth", broken([](BitmapFields& s) { s.width = -127; }), "width -127 is not positive"},
+        {"ZeroHeight", broken([](BitmapFields& s) { s.height = 0; }), "height is zero"},
+        {"MostNegativeHeight", broken([](BitmapFields& s) { s.height = INT_MIN; }), "height -2147483648 is out of range"},
+        {"Planes", broken([](BitmapFields& s) { s.planes = 30000; }), "planes is 30000, not 1"},
+        {"BitCount", broken([](BitmapFields& s) { s.bitCount = 30000; }), "unsupported bit count 30000"},
+        {"BitCount64", broken([](BitmapFields& s) { s.bitCount = 64; }), "unsupported bit count 64"},
+        {"Rle8Depth", broken([](BitmapFields& s) { s.compression = BI_RLE8, s.bitCount = 4; }),
          "RLE8 needs 8 bits per pixel, not 4"},
-        {"Rle4Depth", broken([](DibSpec& s) { s.compression = BI_RLE4; }), "RLE4 needs 4 bits per pixel, not 8"},
-        {"BitfieldsDepth", broken([](DibSpec& s) { s.compression = BI_BITFIELDS; }),
+        {"Rle4Depth", broken([](BitmapFields& s) { s.compression = BI_RLE4; }), "RLE4 needs 4 bits per pixel, not 8"},
+        {"BitfieldsDepth", broken([](BitmapFields& s) { s.compression = BI_BITFIELDS; }),
          "bit-fields need 16 or 32 bits per pixel, not 8"},
-        {"RleTopDown", broken([](DibSpec& s) { s.compression = BI_RLE8, s.height = -2; }),
+        {"RleTopDown", broken([](BitmapFields& s) { s.compression = BI_RLE8, s.height = -2; }),
          "RLE bitmaps cannot be top-down"},
-        {"Cmyk", broken([](DibSpec& s) { s.compression = 11; }), "unsupported compression: CMYK"},
-        {"UnknownCompression", broken([](DibSpec& s) { s.compression = 7; }), "unsupported compression 7"},
-        {"Os2Huffman", broken([](DibSpec& s) { s.headerSize = 64, s.bitCount = 1, s.compression = 3; }),
+        {"Cmyk", broken([](BitmapFields& s) { s.compression = 11; }), "unsupported compression: CMYK"},
+        {"UnknownCompression", broken([](BitmapFields& s) { s.compression = 7; }), "unsupported compression 7"},
+        {"Os2Huffman", broken([](BitmapFields& s) { s.headerSize = 64, s.bitCount = 1, s.compression = 3; }),
          "unsupported compression: OS/2 Huffman 1D"},
-        {"Os2Rle24", broken([](DibSpec& s) { s.headerSize = 64, s.bitCount = 24, s.compression = 4; }),
+        {"Os2Rle24", broken([](BitmapFields& s) { s.headerSize = 64, s.bitCount = 24, s.compression = 4; }),
          "unsupported compression: OS/2 RLE24"},
-        {"HugePalette", broken([](DibSpec& s) { s.colorsUsed = 70000; }), "palette of 70000 entries is larger than 1024"},
+        {"HugePalette", broken([](BitmapFields& s) { s.colorsUsed = 70000; }), "palette of 70000 entries is larger than 1024"},
         {"PaletteCut", Bytes(valid.begin(), valid.begin() + 45), "truncated palette: need 48 bytes, have 45"},
         {"PixelsCut", Bytes(valid.begin(), valid.end() - 1), "truncated pixel data: need 8 bytes, have 7"},
-        {"Huge", broken([](DibSpec& s) { s.width = 3000000, s.height = 2000000; }),
+        {"Huge", broken([](BitmapFields& s) { s.width = 3000000, s.height = 2000000; }),
          "3000000 x 2000000 pixels exceed the memory limit of 1073741824 bytes"},
     };
 }
@@ -243,12 +243,12 @@ INSTANTIATE_TEST_SUITE_P(Headers, DibBadInput, testing::ValuesIn(badCases()),
 
 TEST(DibBadInput, MasksCutShortNameWhatIsMissing)
 {
-    DibSpec spec = smallBitmap();
-    spec.compression = BI_BITFIELDS;
-    spec.bitCount = 16;
-    spec.palette.clear();
-    spec.bits.clear();
-    Bytes bytes = buildDib(spec);
+    BitmapFields fields = smallBitmap();
+    fields.compression = BI_BITFIELDS;
+    fields.bitCount = 16;
+    fields.palette.clear();
+    fields.bits.clear();
+    Bytes bytes = buildDib(fields);
     bytes.resize(48);
     auto result = decodeDib(bytes);
     ASSERT_TRUE(result.isError());
@@ -260,28 +260,28 @@ TEST(DibLimits, RefusesPicturesOverTheGivenLimit)
 {
     DibOptions options;
     options.limits.maxPixelBytes = 1024;
-    DibSpec spec = smallBitmap();
-    spec.width = 17;
-    spec.height = 16;
-    auto result = decodeDib(buildDib(spec), options);
+    BitmapFields fields = smallBitmap();
+    fields.width = 17;
+    fields.height = 16;
+    auto result = decodeDib(buildDib(fields), options);
     ASSERT_TRUE(result.isError());
     EXPECT_EQ(result.error().message(), "17 x 16 pixels exceed the memory limit of 1024 bytes");
 
-    spec.width = 16;
-    spec.bits = Bytes(16 * 16, 1);
-    EXPECT_FALSE(decodeDib(buildDib(spec), options).isError());
+    fields.width = 16;
+    fields.bits = Bytes(16 * 16, 1);
+    EXPECT_FALSE(decodeDib(buildDib(fields), options).isError());
 }
 
 TEST(DibLimits, RleBombIsRefusedByTheLimit)
 {
     DibOptions options;
     options.limits.maxPixelBytes = 1 << 20;
-    DibSpec spec = smallBitmap();
-    spec.compression = BI_RLE8;
-    spec.width = 30000;
-    spec.height = 30000;
-    spec.bits = {0, 1};  // end of bitmap at once: a tiny file for a huge picture
-    auto result = decodeDib(buildDib(spec), options);
+    BitmapFields fields = smallBitmap();
+    fields.compression = BI_RLE8;
+    fields.width = 30000;
+    fields.height = 30000;
+    fields.bits = {0, 1};  // end of bitmap at once: a tiny file for a huge picture
+    auto result = decodeDib(buildDib(fields), options);
     ASSERT_TRUE(result.isError());
     EXPECT_EQ(result.error().message(), "30000 x 30000 pixels exceed the memory limit of 1048576 bytes");
 }
@@ -289,23 +289,23 @@ TEST(DibLimits, RleBombIsRefusedByTheLimit)
 // Palettes: shorter than the depth allows, longer, cut short by the bits, or logical indices.
 TEST(DibPalette, IndicesPastAShortPaletteAreBlack)
 {
-    DibSpec spec = smallBitmap();
-    spec.bits = packRows({0, 1, 2, 255}, 2, 2, 8);
-    auto result = decodeDib(buildDib(spec));
+    BitmapFields fields = smallBitmap();
+    fields.bits = packRows({0, 1, 2, 255}, 2, 2, 8);
+    auto result = decodeDib(buildDib(fields));
     ASSERT_FALSE(result.isError()) << result.error().message();
     EXPECT_EQ(pictureDifference(result.value(), imageOf({qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 0, 0), qRgb(0, 0, 0)}, 2, 2)), "");
 }
 
 TEST(DibPalette, EntriesPastTheDepthAreSkippedNotUsed)
 {
-    DibSpec spec = smallBitmap();
-    spec.bitCount = 1;
-    spec.colorsUsed = 300;
-    spec.palette.assign(300, qRgb(9, 9, 9));
-    spec.palette[0] = qRgb(255, 0, 0);
-    spec.palette[1] = qRgb(0, 0, 255);
-    spec.bits = packRows({0, 1, 1, 0}, 2, 2, 1);
-    auto result = decodeDib(buildDib(spec));
+    BitmapFields fields = smallBitmap();
+    fields.bitCount = 1;
+    fields.colorsUsed = 300;
+    fields.palette.assign(300, qRgb(9, 9, 9));
+    fields.palette[0] = qRgb(255, 0, 0);
+    fields.palette[1] = qRgb(0, 0, 255);
+    fields.bits = packRows({0, 1, 1, 0}, 2, 2, 1);
+    auto result = decodeDib(buildDib(fields));
     ASSERT_FALSE(result.isError()) << result.error().message();
     EXPECT_EQ(pictureDifference(result.value(), imageOf({qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 0, 255), qRgb(255, 0, 0)}, 2, 2)), "");
 }
@@ -313,9 +313,9 @@ TEST(DibPalette, EntriesPastTheDepthAreSkippedNotUsed)
 TEST(DibPalette, BitsOffsetCutsTheTableShort)
 {
     // An OS/2 1.x header always implies a full table; writers store fewer and point past them.
-    DibSpec spec = smallBitmap();
-    spec.headerSize = 12;
-    const Bytes dib = buildDib(spec);
+    BitmapFields fields = smallBitmap();
+    fields.headerSize = 12;
+    const Bytes dib = buildDib(fields);
     DibOptions options;
     options.bitsOffset = 12 + 2 * 3;
     auto result = decodeDib(dib, options);
@@ -325,9 +325,9 @@ TEST(DibPalette, BitsOffsetCutsTheTableShort)
 
 TEST(DibPalette, IndicesIntoTheLogicalPaletteGiveTheStaticColours)
 {
-    DibSpec spec = smallBitmap();
-    spec.palette.clear();
-    Bytes dib = buildDib(spec);
+    BitmapFields fields = smallBitmap();
+    fields.palette.clear();
+    Bytes dib = buildDib(fields);
     const Bytes indices = {12, 0, 19, 0};  // dark grey, white
     dib.insert(dib.begin() + 40, indices.begin(), indices.end());
     DibOptions options;
@@ -339,8 +339,8 @@ TEST(DibPalette, IndicesIntoTheLogicalPaletteGiveTheStaticColours)
 
 TEST(DibOffsets, ExplicitBitsOffsetSkipsAGap)
 {
-    DibSpec spec = smallBitmap();
-    Bytes dib = buildDib(spec);
+    BitmapFields fields = smallBitmap();
+    Bytes dib = buildDib(fields);
     dib.insert(dib.begin() + 48, 5, 0xEE);
     DibOptions options;
     options.bitsOffset = 53;
@@ -364,18 +364,18 @@ TEST(DibOffsets, ImpossibleBitsOffsetFallsBackToPacked)
 // RLE: skipped pixels, early ends, padding and streams without their end.
 class DibRle : public testing::Test {
 protected:
-    static DibSpec rle(std::uint16_t bits, Bytes codes)
+    static BitmapFields rle(std::uint16_t bits, Bytes codes)
     {
-        DibSpec spec;
-        spec.width = 6;
-        spec.height = 3;
-        spec.bitCount = bits;
-        spec.compression = bits == 8 ? BI_RLE8 : BI_RLE4;
-        spec.colorsUsed = 16;
+        BitmapFields fields;
+        fields.width = 6;
+        fields.height = 3;
+        fields.bitCount = bits;
+        fields.compression = bits == 8 ? BI_RLE8 : BI_RLE4;
+        fields.colorsUsed = 16;
         for (std::uint32_t i = 0; i < 16; ++i)
-            spec.palette.push_back(qRgb(i * 16, 100, 200));
-        spec.bits = std::move(codes);
-        return spec;
+            fields.palette.push_back(qRgb(i * 16, 100, 200));
+        fields.bits = std::move(codes);
+        return fields;
     }
     static QRgb c(std::uint32_t i) { return qRgb(i * 16, 100, 200); }
 };
@@ -452,13 +452,13 @@ TEST_F(DibRle, CodesOutsideThePictureAreErrors)
 // Bit-fields: scaling by value, alpha masks, and BI_RGB ignoring header masks.
 TEST(DibBitfields, WidthsOtherThanEightScaleToFullRange)
 {
-    DibSpec spec;
-    spec.width = 2;
-    spec.bitCount = 32;
-    spec.compression = BI_BITFIELDS;
-    spec.masks = {0x3FF00000, 0x000FFC00, 0x000003FF, 0};  // 10 bits each
-    spec.bits = packRows({0x3FFFFFFF, 0x20000000 | 0x201 << 10 | 1}, 2, 1, 32);
-    auto result = decodeDib(buildDib(spec));
+    BitmapFields fields;
+    fields.width = 2;
+    fields.bitCount = 32;
+    fields.compression = BI_BITFIELDS;
+    fields.masks = {0x3FF00000, 0x000FFC00, 0x000003FF, 0};  // 10 bits each
+    fields.bits = packRows({0x3FFFFFFF, 0x20000000 | 0x201 << 10 | 1}, 2, 1, 32);
+    auto result = decodeDib(buildDib(fields));
     ASSERT_FALSE(result.isError()) << result.error().message();
     EXPECT_EQ(result.value().pixel(0, 0), qRgb(255, 255, 255));
     EXPECT_EQ(result.value().pixel(1, 0), qRgb(scale(512, 1023), scale(0x201, 1023), scale(1, 1023)));
@@ -467,14 +467,14 @@ TEST(DibBitfields, WidthsOtherThanEightScaleToFullRange)
 TEST(DibBitfields, AlphaMasksGiveTransparency)
 {
     for (std::uint32_t header : {40u, 56u, 108u, 124u}) {
-        DibSpec spec;
-        spec.headerSize = header;
-        spec.width = 2;
-        spec.bitCount = 16;
-        spec.compression = header == 40 ? BI_ALPHABITFIELDS : BI_BITFIELDS;
-        spec.masks = {0x0F00, 0x00F0, 0x000F, 0xF000};
-        spec.bits = packRows({0x0F00, 0x80F0}, 2, 1, 16);
-        auto result = decodeDib(buildDib(spec));
+        BitmapFields fields;
+        fields.headerSize = header;
+        fields.width = 2;
+        fields.bitCount = 16;
+        fields.compression = header == 40 ? BI_ALPHABITFIELDS : BI_BITFIELDS;
+        fields.masks = {0x0F00, 0x00F0, 0x000F, 0xF000};
+        fields.bits = packRows({0x0F00, 0x80F0}, 2, 1, 16);
+        auto result = decodeDib(buildDib(fields));
         ASSERT_FALSE(result.isError()) << result.error().message();
         EXPECT_EQ(result.value().pixel(0, 0), qRgba(255, 0, 0, 0)) << header;
         EXPECT_EQ(result.value().pixel(1, 0), qRgba(0, 255, 0, scale(8, 15))) << header;
@@ -483,13 +483,13 @@ TEST(DibBitfields, AlphaMasksGiveTransparency)
 
 TEST(DibBitfields, PlainBitmapsIgnoreHeaderMasksAndTheFourthByte)
 {
-    DibSpec spec;
-    spec.headerSize = 124;
-    spec.width = 1;
-    spec.bitCount = 32;
-    spec.masks = {0xFF, 0xFF00, 0xFF0000, 0xFF000000};  // BI_RGB: not looked at
-    spec.bits = packRows({0x11223344}, 1, 1, 32);
-    auto result = decodeDib(buildDib(spec));
+    BitmapFields fields;
+    fields.headerSize = 124;
+    fields.width = 1;
+    fields.bitCount = 32;
+    fields.masks = {0xFF, 0xFF00, 0xFF0000, 0xFF000000};  // BI_RGB: not looked at
+    fields.bits = packRows({0x11223344}, 1, 1, 32);
+    auto result = decodeDib(buildDib(fields));
     ASSERT_FALSE(result.isError()) << result.error().message();
     EXPECT_EQ(result.value().pixel(0, 0), qRgb(0x22, 0x33, 0x44));
 }
@@ -508,52 +508,52 @@ TEST(DibEmbedded, PngBitsDecodeWithTheirOwnSize)
 {
     QImage picture(5, 3, QImage::Format_ARGB32);
     picture.fill(qRgba(10, 20, 30, 128));
-    DibSpec spec;
-    spec.headerSize = 124;
-    spec.width = 5;
-    spec.height = 3;
-    spec.bitCount = 0;
-    spec.compression = BI_PNG;
-    spec.bits = pngOf(picture);
-    auto result = decodeDib(buildDib(spec));
+    BitmapFields fields;
+    fields.headerSize = 124;
+    fields.width = 5;
+    fields.height = 3;
+    fields.bitCount = 0;
+    fields.compression = BI_PNG;
+    fields.bits = pngOf(picture);
+    auto result = decodeDib(buildDib(fields));
     ASSERT_FALSE(result.isError()) << result.error().message();
     EXPECT_EQ(result.value().format(), QImage::Format_ARGB32);
     EXPECT_EQ(pictureDifference(result.value(), picture), "");
 
     DibOptions small;
     small.limits.maxPixelBytes = 40;
-    auto refused = decodeDib(buildDib(spec), small);
+    auto refused = decodeDib(buildDib(fields), small);
     ASSERT_TRUE(refused.isError());
     EXPECT_EQ(refused.error().message(), "5 x 3 pixels exceed the memory limit of 40 bytes");
 
     // libpng would allocate what a chunk claims before finding the data missing.
-    Bytes claims = spec.bits;
+    Bytes claims = fields.bits;
     claims[8] = 0x7F;  // IHDR's length
-    std::swap(spec.bits, claims);
-    auto bomb = decodeDib(buildDib(spec));
-    std::swap(spec.bits, claims);
+    std::swap(fields.bits, claims);
+    auto bomb = decodeDib(buildDib(fields));
+    std::swap(fields.bits, claims);
     ASSERT_TRUE(bomb.isError());
     EXPECT_EQ(bomb.error().message(), "embedded PNG chunk of 2130706445 bytes runs past the end of the data");
 
-    spec.bits.resize(20);
-    auto cut = decodeDib(buildDib(spec));
+    fields.bits.resize(20);
+    auto cut = decodeDib(buildDib(fields));
     ASSERT_TRUE(cut.isError());
     EXPECT_EQ(cut.error().message().rfind("embedded PNG", 0), 0u) << cut.error().message();
 }
 
 // Icon entries: the AND mask, or the alpha of 32-bit entries.
-DibSpec iconEntry(std::uint16_t bits, std::vector<std::uint32_t> values, std::vector<std::uint32_t> mask)
+BitmapFields iconEntry(std::uint16_t bits, std::vector<std::uint32_t> values, std::vector<std::uint32_t> mask)
 {
-    DibSpec spec;
-    spec.width = 2;
-    spec.height = 4;  // XOR rows and AND rows
-    spec.bitCount = bits;
+    BitmapFields fields;
+    fields.width = 2;
+    fields.height = 4;  // XOR rows and AND rows
+    fields.bitCount = bits;
     if (bits <= 8)
-        spec.palette = {qRgb(0, 0, 0), qRgb(255, 255, 255)};
-    spec.bits = packRows(values, 2, 2, bits);
+        fields.palette = {qRgb(0, 0, 0), qRgb(255, 255, 255)};
+    fields.bits = packRows(values, 2, 2, bits);
     const Bytes andMask = packRows(mask, 2, 2, 1);
-    spec.bits.insert(spec.bits.end(), andMask.begin(), andMask.end());
-    return spec;
+    fields.bits.insert(fields.bits.end(), andMask.begin(), andMask.end());
+    return fields;
 }
 
 ErrorOrImage decodeIcon(const Bytes& bytes)

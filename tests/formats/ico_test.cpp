@@ -16,24 +16,24 @@ using formats::decodeIcoFile;
 // A size x size entry of one colour, with an AND mask that makes its top-left pixel transparent.
 Bytes entry(int size, std::uint16_t bits, QRgb colour)
 {
-    DibSpec spec;
-    spec.width = size;
-    spec.height = 2 * size;
-    spec.bitCount = bits;
+    BitmapFields fields;
+    fields.width = size;
+    fields.height = 2 * size;
+    fields.bitCount = bits;
     std::vector<std::uint32_t> values(static_cast<std::size_t>(size) * size);
     if (bits <= 8) {
-        spec.palette = {colour};
-        spec.colorsUsed = 1;
+        fields.palette = {colour};
+        fields.colorsUsed = 1;
     } else {
         for (auto& v : values)
             v = colour & 0xFFFFFF;
     }
-    spec.bits = packRows(values, size, size, bits);
+    fields.bits = packRows(values, size, size, bits);
     std::vector<std::uint32_t> mask(values.size(), 0);
     mask[0] = 1;
     const Bytes andMask = packRows(mask, size, size, 1);
-    spec.bits.insert(spec.bits.end(), andMask.begin(), andMask.end());
-    return buildDib(spec);
+    fields.bits.insert(fields.bits.end(), andMask.begin(), andMask.end());
+    return buildDib(fields);
 }
 
 Bytes png(int size, QRgb colour)
