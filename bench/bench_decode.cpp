@@ -1,6 +1,6 @@
 // Decoding a 4096 x 4096 .BMP with our decoder and with Qt's QImageReader, from the same bytes in
 // memory, beside a memcpy of those bytes as the physical reference. Bytes processed are the
-// file's bytes.
+// file's bytes, per second of wall time (our decoder converts large pictures on several threads).
 #include <cstring>
 #include <vector>
 
@@ -42,34 +42,34 @@ const Bytes& fileOf(Kind kind)
 {
     static const Bytes files[3] = {
         [] {
-            DibSpec spec;
-            spec.width = side;
-            spec.height = side;
-            spec.bitCount = 24;
-            spec.bits = packRows(pictureValues(0xFFFFFF), side, side, 24);
-            return buildBmp(spec);
+            BitmapFields fields;
+            fields.width = side;
+            fields.height = side;
+            fields.bitCount = 24;
+            fields.bits = packRows(pictureValues(0xFFFFFF), side, side, 24);
+            return buildBmp(fields);
         }(),
         [] {
-            DibSpec spec;
-            spec.width = side;
-            spec.height = side;
-            spec.bitCount = 8;
+            BitmapFields fields;
+            fields.width = side;
+            fields.height = side;
+            fields.bitCount = 8;
             for (std::uint32_t i = 0; i < 256; ++i)
-                spec.palette.push_back(qRgb(i, 255 - i, i * 7 % 256));
-            spec.bits = packRows(pictureValues(0xFF), side, side, 8);
-            return buildBmp(spec);
+                fields.palette.push_back(qRgb(i, 255 - i, i * 7 % 256));
+            fields.bits = packRows(pictureValues(0xFF), side, side, 8);
+            return buildBmp(fields);
         }(),
         [] {
-            DibSpec spec;
-            spec.width = side;
-            spec.height = side;
-            spec.bitCount = 8;
-            spec.compression = BI_RLE8;
+            BitmapFields fields;
+            fields.width = side;
+            fields.height = side;
+            fields.bitCount = 8;
+            fields.compression = BI_RLE8;
             for (std::uint32_t i = 0; i < 256; ++i)
-                spec.palette.push_back(qRgb(i, 255 - i, i * 7 % 256));
-            spec.bits = encodeRle(pictureValues(0xFF), side, side, false);
-            spec.imageSize = static_cast<std::uint32_t>(spec.bits.size());
-            return buildBmp(spec);
+                fields.palette.push_back(qRgb(i, 255 - i, i * 7 % 256));
+            fields.bits = encodeRle(pictureValues(0xFF), side, side, false);
+            fields.imageSize = static_cast<std::uint32_t>(fields.bits.size());
+            return buildBmp(fields);
         }(),
     };
     return files[kind];
@@ -131,18 +131,18 @@ void copyBytes(benchmark::State& state, Kind kind)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(file.size()));
 }
 
-BENCHMARK_CAPTURE(ours, rgb24, Rgb24)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ours, pal8, Pal8)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ours, rle8, Rle8)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(qtReader, rgb24, Rgb24)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(qtReader, pal8, Pal8)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(qtReader, rle8, Rle8)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(qtReaderToArgb32, rgb24, Rgb24)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(qtReaderToArgb32, pal8, Pal8)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(qtReaderToArgb32, rle8, Rle8)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(copyBytes, rgb24, Rgb24)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(copyBytes, pal8, Pal8)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(copyBytes, rle8, Rle8)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ours, rgb24, Rgb24)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(ours, pal8, Pal8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(ours, rle8, Rle8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(qtReader, rgb24, Rgb24)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(qtReader, pal8, Pal8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(qtReader, rle8, Rle8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(qtReaderToArgb32, rgb24, Rgb24)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(qtReaderToArgb32, pal8, Pal8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(qtReaderToArgb32, rle8, Rle8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(copyBytes, rgb24, Rgb24)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(copyBytes, pal8, Pal8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(copyBytes, rle8, Rle8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

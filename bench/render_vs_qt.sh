@@ -41,5 +41,5 @@ for picture in rgb24 pal8; do
   ours_time="$(best "$ours" "$file")"
   qt_time="$(best "$qt" "$file")"
   echo "$picture: pictavo-render ${ours_time} s, qt_render_reference ${qt_time} s ($("$ours" "$file"))" \
-    "$(awk -v a="$ours_time" -v b="$qt_time" 'BEGIN { if (a > 0) printf "= %.1fx faster", b / a }')"
+    "$(awk -v a="$ours_time" -v b="$qt_time" 'BEGIN { if (a > 0) printf "(QImageReader takes %.1fx the time)", b / a }')"
 done

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QString>
 
@@ -62,6 +63,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: pictavo-render FILE [OUT.png]\n");
         return 2;
     }
+    // Metafile text needs the font database of a GUI application; no display is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     auto image = load(argv[1]);
     if (image.isError()) {
         std::fprintf(stderr, "%s: %s\n", argv[1], image.error().message().c_str());

@@ -31,14 +31,15 @@ struct DibOptions {
 //
 // It reads every header size Windows knows (12, 40, 52, 56, 108, 124 bytes, and OS/2 2.x headers
 // of 16 to 64 bytes), 1, 2, 4, 8, 16, 24 and 32 bits per pixel, BI_RGB, BI_RLE8, BI_RLE4,
-// BI_BITFIELDS, BI_ALPHABITFIELDS, and embedded PNG and JPEG streams. Where files stray, it does
-// what Windows does:
+// BI_BITFIELDS, BI_ALPHABITFIELDS, and embedded PNG and JPEG streams. Where files stray:
 // - only the first 2^bitCount colour-table entries are used; indices past a short table are
 //   black; a packed DIB may declare at most 1024 entries (the bits' offset depends on them);
 // - a bits offset inside the header or past the data is ignored, and the DIB read as packed;
-// - pixels that RLE codes skip are palette index 0; runs into a row's padding are dropped;
-// - 32-bit BI_RGB bitmaps are opaque, and bit-field masks are ignored unless the compression
-//   says bit-fields.
+// - pixels that RLE codes skip are palette index 0, as in the zeroed bits Windows decodes into;
+//   runs into a row's padding are dropped, runs past it are errors;
+// - 32-bit BI_RGB bitmaps are opaque, and bit-field masks count only when the compression says
+//   bit-fields, as in GDI;
+// - bits cut short are an error; RLE data that stops before its end gives what it holds.
 ErrorOr<QImage> decodeDib(std::span<const std::uint8_t> bytes, const DibOptions& options = {});
 
 } // namespace formats
