@@ -114,6 +114,12 @@ bool WinHelp(const std::string& helpFile, unsigned command, unsigned long data)
         HelpWindow()->resize(520, 420);
     }
     QTextBrowser* window = HelpWindow();
+    // Over a modal dialog the help window must take input too: it joins the modal windows.
+    const Qt::WindowModality modality = QApplication::activeModalWidget() ? Qt::ApplicationModal : Qt::NonModal;
+    if (window->windowModality() != modality) {
+        window->hide();
+        window->setWindowModality(modality);
+    }
     window->setWindowTitle(QString::fromStdString("Pictavo Help - " + it->second.title));
     window->setPlainText(QString::fromStdString(it->second.title + "\n\n" + it->second.text));
     window->show();
