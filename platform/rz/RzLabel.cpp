@@ -37,7 +37,8 @@ void RegisterRzLabel()
         {"tsNone", tsNone}, {"tsRaised", tsRaised}, {"tsRecessed", tsRecessed}};
     ClassRegistry::Instance()
         .Register("TRzLabel", "TCustomLabel", [](TComponent* owner) { return new TRzLabel(owner); })
-        .Property("TextStyle", EnumProperty(&TRzLabel::SetTextStyle, styles));
+        .Property("TextStyle", EnumProperty(&TRzLabel::SetTextStyle, styles))
+        .Property("Alignment", EnumProperty(&TCustomLabel::SetAlignment, kLabelAlignments));
 }
 
 } // namespace vcl

@@ -410,20 +410,24 @@ void TCheckBox::FontChanged()
 
 // ---------------------------------------------------------------- registration
 
+const std::map<std::string, TAlignment, CaseLess> kLabelAlignments = {
+    {"taLeftJustify", taLeftJustify}, {"taCenter", taCenter}, {"taRightJustify", taRightJustify}};
+
 void RegisterStdCtrls()
 {
-    static const std::map<std::string, TAlignment, CaseLess> alignments = {
-        {"taLeftJustify", taLeftJustify}, {"taCenter", taCenter}, {"taRightJustify", taRightJustify}};
     static const std::map<std::string, TScrollStyle, CaseLess> scrollStyles = {
         {"ssNone", ssNone}, {"ssHorizontal", ssHorizontal}, {"ssVertical", ssVertical}, {"ssBoth", ssBoth}};
     static const std::map<std::string, TCheckBoxState, CaseLess> states = {
         {"cbUnchecked", cbUnchecked}, {"cbChecked", cbChecked}, {"cbGrayed", cbGrayed}};
     ClassRegistry& registry = ClassRegistry::Instance();
+    // The base label publishes what every label shows; the plain label adds its alignment,
+    // accelerator switch and focus control (a graphic label publishes none of those three).
     registry.Register("TCustomLabel", "TGraphicControl", nullptr)
         .Property("AutoSize", BoolProperty(&TCustomLabel::SetAutoSize))
         .Property("Transparent", BoolProperty(&TCustomLabel::SetTransparent))
-        .Property("Alignment", EnumProperty(&TCustomLabel::SetAlignment, alignments))
-        .Property("WordWrap", BoolProperty(&TCustomLabel::SetWordWrap))
+        .Property("WordWrap", BoolProperty(&TCustomLabel::SetWordWrap));
+    registry.Register("TLabel", "TCustomLabel", [](TComponent* owner) { return new TLabel(owner); })
+        .Property("Alignment", EnumProperty(&TCustomLabel::SetAlignment, kLabelAlignments))
         .Property("ShowAccelChar", BoolProperty(&TCustomLabel::SetShowAccelChar))
         .Property("FocusControl", ComponentProperty([](TComponent& c, TComponent* ref) {
             auto* target = dynamic_cast<TWinControl*>(ref);
@@ -431,7 +435,6 @@ void RegisterStdCtrls()
                 throw EReadError("Invalid property value " + ref->Name() + ": not a windowed control");
             dynamic_cast<TCustomLabel&>(c).SetFocusControl(target);
         }));
-    registry.Register("TLabel", "TCustomLabel", [](TComponent* owner) { return new TLabel(owner); });
     registry.Register("TMemo", "TWinControl", [](TComponent* owner) { return new TMemo(owner); })
         .Property("Lines.Strings", [](TComponent& c, const PropertyValue& v, TForm&) { dynamic_cast<TMemo&>(c).Lines().Assign(ListValue(v)); })
         .Property("ReadOnly", BoolProperty(&TMemo::SetReadOnly))

@@ -1,11 +1,13 @@
 #pragma once
 // The standard controls: the label (a graphic control), the memo and the check box.
+#include <map>
 #include <string>
 #include <vector>
 
 #include <QPointer>
 #include <QShortcut>
 
+#include "platform/vcl/ClassRegistry.h"
 #include "platform/vcl/Controls.h"
 
 namespace vcl {
@@ -65,6 +67,9 @@ class TLabel : public TCustomLabel {
 public:
     using TCustomLabel::TCustomLabel;
 };
+
+// The alignment names a form description may give a label.
+extern const std::map<std::string, TAlignment, CaseLess> kLabelAlignments;
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 

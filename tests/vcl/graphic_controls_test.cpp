@@ -2,6 +2,8 @@
 // bevel and the image draw.
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "platform/vcl/ExtCtrls.h"
 #include "support/FormTestKit.h"
 
@@ -246,6 +248,36 @@ TEST(Image, ATransparentBitmapShowsWhatLiesBeneathWhereItHasItsBottomLeftColour)
     const QImage shot = testkit::Snapshot(image);
     EXPECT_EQ(testkit::PixelOf(shot, 0, 0), vcl::clSilver);
     EXPECT_EQ(testkit::PixelOf(shot, 1, 1), vcl::clBlue);
+}
+
+TEST(Image, AnIconsTransparentPartsShowTheParentBeneath)
+{
+    QFile file(QStringLiteral(PICTAVO_SOURCE_DIR "/resources/pictavo.ico"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    auto icon = std::make_unique<vcl::TIcon>();
+    icon->LoadFromBytes({reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())});
+    const QImage drawing = icon->Image().convertToFormat(QImage::Format_ARGB32);
+
+    DescribedForm form(kImageForm);
+    form.ShowOnScreen();
+    auto& image = form.Get<vcl::TImage>("Image1");
+    image.Picture().SetGraphic(std::move(icon));
+    const QImage shot = testkit::Snapshot(image);
+    int clear = 0, solid = 0;
+    for (int y = 0; y < drawing.height(); ++y)
+        for (int x = 0; x < drawing.width(); ++x) {
+            const QRgb p = drawing.pixel(x, y);
+            if (qAlpha(p) == 0) {
+                ++clear;
+                EXPECT_EQ(testkit::PixelOf(shot, x, y), vcl::clSilver) << x << ", " << y;
+            } else if (qAlpha(p) == 255) {
+                ++solid;
+                EXPECT_EQ(testkit::PixelOf(shot, x, y), vcl::FromQRgb(p)) << x << ", " << y;
+            }
+        }
+    EXPECT_GT(clear, 0);
+    EXPECT_GT(solid, 0);
 }
 
 } // namespace

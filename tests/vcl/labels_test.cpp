@@ -152,4 +152,35 @@ TEST(RzLabel, IsRecessedAndFixedInSizeByDefault)
     EXPECT_EQ(label.Width(), width);
 }
 
+TEST(Label, ItsAccessKeyFocusesItsFocusControl)
+{
+    DescribedForm form(R"(
+object Form: TForm
+  object Label1: TLabel
+    Left = 10
+    Top = 10
+    Caption = '&Name:'
+    FocusControl = Second
+  end
+  object First: TCheckBox
+    Left = 10
+    Top = 40
+    Caption = 'First'
+  end
+  object Second: TCheckBox
+    Left = 10
+    Top = 70
+    Caption = 'Second'
+  end
+end
+)");
+    form.ShowOnScreen();
+    auto& second = form.Get<vcl::TCheckBox>("Second");
+    EXPECT_EQ(form.Get<vcl::TLabel>("Label1").FocusControl(), &second);
+    testkit::Focus(form.Get<vcl::TCheckBox>("First"));
+    testkit::PressKey(Qt::Key_N, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second.Focused(); }, 2000));
+    EXPECT_FALSE(second.Checked());
+}
+
 } // namespace
