@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "platform/formats/Dib.h"
 #include "platform/formats/DibReader.h"
 
 namespace formats {
@@ -13,7 +12,7 @@ constexpr std::size_t fileHeaderSize = 14;  // BITMAPFILEHEADER
 
 } // namespace
 
-ErrorOr<QImage> decodeBmpFile(std::span<const std::uint8_t> bytes, const Limits& limits)
+ErrorOr<QImage> decodeBmpFile(std::span<const std::uint8_t> bytes, const Limits& limits, const ConsumedBytes& consumed)
 {
     const DibReader reader(bytes);
     if (!reader.has(0, fileHeaderSize))
@@ -28,6 +27,7 @@ ErrorOr<QImage> decodeBmpFile(std::span<const std::uint8_t> bytes, const Limits&
     const std::uint32_t bitsOffset = reader.u32(10);
     DibOptions options;
     options.limits = limits;
+    options.consumed = consumed;
     // An offset that cannot be right (inside the headers, past the end) leaves the DIB packed.
     options.bitsOffset = bitsOffset > fileHeaderSize ? bitsOffset - fileHeaderSize : 0;
     return decodeDib(bytes.subspan(fileHeaderSize), options);

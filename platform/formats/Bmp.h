@@ -5,11 +5,14 @@
 
 #include <QImage>
 
+#include "platform/formats/Dib.h"
 #include "platform/formats/ErrorOr.h"
 #include "platform/formats/Limits.h"
 
 namespace formats {
 
-ErrorOr<QImage> decodeBmpFile(std::span<const std::uint8_t> bytes, const Limits& limits = defaultLimits());
+// consumed: as DibOptions::consumed, with parts of bytes.
+ErrorOr<QImage> decodeBmpFile(std::span<const std::uint8_t> bytes, const Limits& limits = defaultLimits(),
+                              const ConsumedBytes& consumed = {});
 
 } // namespace formats

@@ -153,7 +153,7 @@ ErrorOr<QImage> decodeDib(std::span<const std::uint8_t> bytes, const DibOptions&
     auto image = allocatePicture(header.width, header.height, options.limits);
     if (image.isError())
         return image;
-    decodeUncompressedRows(pixels, palette.value(), bits, image.value());
+    decodeUncompressedRows(pixels, palette.value(), bits, image.value(), options.consumed);
     if (options.iconEntry) {
         if (auto error = applyIconTransparency(header, alphaByte, bits, need, image.value()))
             return *error;

@@ -3,6 +3,7 @@
 // inside metafile records.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include <QImage>
@@ -11,6 +12,12 @@
 #include "platform/formats/Limits.h"
 
 namespace formats {
+
+// Told of parts of the input that a decoder has read for the last time, while it decodes, so that
+// the caller may let go of them (the pages of a mapped file) before the picture is done. The
+// parts are disjoint subspans of the input. Several threads may call it at once, so it must be
+// safe for that and must not throw; no call comes after the decoder returns.
+using ConsumedBytes = std::function<void(std::span<const std::uint8_t>)>;
 
 struct DibOptions {
     // Where the pixel bits start, counted from the start of the header; 0 = right after the
@@ -23,6 +30,9 @@ struct DibOptions {
     // records). With no palette to look them up, indices map to the system's 20 static colours.
     bool paletteIndices = false;
     Limits limits = defaultLimits();
+    // Told of uncompressed pixel rows once they are converted; other parts of the input (headers,
+    // colour tables, compressed or embedded data, icon masks) are not reported.
+    ConsumedBytes consumed = {};
 };
 
 // Decodes a DIB that starts with its info header (no file header). Returns a

@@ -22,19 +22,34 @@ constexpr QRgb opaque = 0xFF000000;
 constexpr std::uint64_t pixelsPerThread = 1u << 20;
 constexpr std::uint64_t maxThreads = 8;
 
+// Converted rows are reported as consumed in pieces of about this size: small beside a large
+// file, large enough that whatever the caller does per piece (a system call) costs nothing.
+constexpr std::size_t consumedPieceBytes = 1u << 20;
+
 // Calls convert(sourceRow, destinationLine) for each stored row, mapping file order (bottom-up
 // unless top-down) onto picture lines. A large picture is split into bands of rows converted on
-// several threads: the time goes to writing fresh memory, which one core cannot saturate.
+// several threads: the time goes to writing fresh memory, which one core cannot saturate. Each
+// band's rows are read by its thread alone, so that thread reports them once it has converted
+// them.
 template <class Convert>
-void forEachRow(const DibHeader& header, std::span<const std::uint8_t> bits, QImage& image, Convert convert)
+void forEachRow(const DibHeader& header, std::span<const std::uint8_t> bits, QImage& image,
+                const ConsumedBytes& consumed, Convert convert)
 {
     const auto stride = static_cast<std::size_t>(header.stride());
     const auto lineBytes = static_cast<std::size_t>(image.bytesPerLine());
     std::uint8_t* lines = image.bits();
+    const int rowsPerPiece =
+        consumed ? static_cast<int>(std::max<std::size_t>(1, consumedPieceBytes / stride)) : header.height;
     auto band = [&](int first, int last) {
-        for (int row = first; row < last; ++row) {
-            const int line = header.topDown ? row : header.height - 1 - row;
-            convert(bits.data() + row * stride, reinterpret_cast<QRgb*>(lines + line * lineBytes));
+        for (int piece = first; piece < last;) {
+            const int end = piece + std::min(last - piece, rowsPerPiece);
+            for (int row = piece; row < end; ++row) {
+                const int line = header.topDown ? row : header.height - 1 - row;
+                convert(bits.data() + row * stride, reinterpret_cast<QRgb*>(lines + line * lineBytes));
+            }
+            if (consumed)
+                consumed(bits.subspan(piece * stride, (end - piece) * stride));
+            piece = end;
         }
     };
     const std::uint64_t pixels = static_cast<std::uint64_t>(header.width) * header.height;
@@ -141,29 +156,29 @@ void bitfieldRow(const std::uint8_t* source, QRgb* line, int width, const Channe
 } // namespace
 
 void decodeUncompressedRows(const DibHeader& header, const DibPalette& palette, std::span<const std::uint8_t> bits,
-                            QImage& image)
+                            QImage& image, const ConsumedBytes& consumed)
 {
     const int width = header.width;
     const QRgb* colours = palette.data();
     const auto& m = header.masks;
     switch (header.bitCount) {
-    case 1: return forEachRow(header, bits, image, [&](auto s, auto d) { palettedRow<1>(s, d, width, colours); });
-    case 2: return forEachRow(header, bits, image, [&](auto s, auto d) { palettedRow<2>(s, d, width, colours); });
-    case 4: return forEachRow(header, bits, image, [&](auto s, auto d) { palettedRow<4>(s, d, width, colours); });
-    case 8: return forEachRow(header, bits, image, [&](auto s, auto d) { palettedRow<8>(s, d, width, colours); });
-    case 24: return forEachRow(header, bits, image, [&](auto s, auto d) { bgrRow(s, d, width); });
+    case 1: return forEachRow(header, bits, image, consumed, [&](auto s, auto d) { palettedRow<1>(s, d, width, colours); });
+    case 2: return forEachRow(header, bits, image, consumed, [&](auto s, auto d) { palettedRow<2>(s, d, width, colours); });
+    case 4: return forEachRow(header, bits, image, consumed, [&](auto s, auto d) { palettedRow<4>(s, d, width, colours); });
+    case 8: return forEachRow(header, bits, image, consumed, [&](auto s, auto d) { palettedRow<8>(s, d, width, colours); });
+    case 24: return forEachRow(header, bits, image, consumed, [&](auto s, auto d) { bgrRow(s, d, width); });
     default: break;
     }
     if (header.bitCount == 32 && m[0] == 0xFF0000 && m[1] == 0xFF00 && m[2] == 0xFF
         && (m[3] == 0 || m[3] == 0xFF000000)) {
         const QRgb alphaOr = m[3] ? 0 : opaque;
-        return forEachRow(header, bits, image, [&](auto s, auto d) { bgrxRow(s, d, width, alphaOr); });
+        return forEachRow(header, bits, image, consumed, [&](auto s, auto d) { bgrxRow(s, d, width, alphaOr); });
     }
     const Channel channels[4] = {Channel(m[0]), Channel(m[1]), Channel(m[2]), Channel(m[3])};
     const bool hasAlpha = m[3] != 0;
     if (header.bitCount == 16)
-        return forEachRow(header, bits, image, [&](auto s, auto d) { bitfieldRow<2>(s, d, width, channels, hasAlpha); });
-    forEachRow(header, bits, image, [&](auto s, auto d) { bitfieldRow<4>(s, d, width, channels, hasAlpha); });
+        return forEachRow(header, bits, image, consumed, [&](auto s, auto d) { bitfieldRow<2>(s, d, width, channels, hasAlpha); });
+    forEachRow(header, bits, image, consumed, [&](auto s, auto d) { bitfieldRow<4>(s, d, width, channels, hasAlpha); });
 }
 
 } // namespace formats

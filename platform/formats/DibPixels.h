@@ -5,13 +5,15 @@
 
 #include <QImage>
 
+#include "platform/formats/Dib.h"
 #include "platform/formats/DibHeader.h"
 #include "platform/formats/DibPalette.h"
 
 namespace formats {
 
 // bits holds header.stride() * header.height bytes; image is header.width x header.height.
+// consumed, if set, is told of the rows of bits as they are converted.
 void decodeUncompressedRows(const DibHeader& header, const DibPalette& palette, std::span<const std::uint8_t> bits,
-                            QImage& image);
+                            QImage& image, const ConsumedBytes& consumed);
 
 } // namespace formats

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QPainter>
@@ -32,9 +36,22 @@ std::string Extension(const std::string& path)
     return ext;
 }
 
+// Lets go of the whole pages of a read-only file mapping that lie inside part. They hold the
+// file's own bytes, not copies: touched again, they are read back from the file.
+void ReleaseMappedPages(std::span<const std::uint8_t> part)
+{
+    static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(part.data());
+    const std::uintptr_t first = (start + page - 1) / page * page;
+    const std::uintptr_t last = (start + part.size()) / page * page;
+    if (first < last)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
 } // namespace
 
-void WithFileBytes(const std::string& dosPath, const std::function<void(std::span<const std::uint8_t>)>& use)
+void WithFileBytes(const std::string& dosPath,
+                   const std::function<void(std::span<const std::uint8_t>, const formats::ConsumedBytes&)>& use)
 {
     const std::filesystem::path host = win::ResolveDosPath(dosPath);
     QFile file(QString::fromStdString(host.string()));
@@ -43,17 +60,24 @@ void WithFileBytes(const std::string& dosPath, const std::function<void(std::spa
     const qint64 size = file.size();
     if (size > 0) {
         if (const uchar* mapped = file.map(0, size)) {
-            use({mapped, static_cast<std::size_t>(size)});
+            use({mapped, static_cast<std::size_t>(size)}, ReleaseMappedPages);
             return;
         }
     }
     const QByteArray bytes = file.readAll();
-    use(Bytes(bytes));
+    use(Bytes(bytes), {});
 }
 
 void TGraphic::LoadFromFile(const std::string& dosPath)
 {
-    WithFileBytes(dosPath, [this](std::span<const std::uint8_t> bytes) { LoadFromBytes(bytes); });
+    WithFileBytes(dosPath, [this](std::span<const std::uint8_t> bytes, const formats::ConsumedBytes& consumed) {
+        LoadFromFileBytes(bytes, consumed);
+    });
+}
+
+void TGraphic::LoadFromFileBytes(std::span<const std::uint8_t> bytes, const formats::ConsumedBytes&)
+{
+    LoadFromBytes(bytes);
 }
 
 TBitmap::TBitmap()
@@ -104,7 +128,12 @@ void TBitmap::Draw(QPainter& painter, const QRect& target) const
 
 void TBitmap::LoadFromBytes(std::span<const std::uint8_t> bytes)
 {
-    auto decoded = formats::decodeBmpFile(bytes);
+    LoadFromFileBytes(bytes, {});
+}
+
+void TBitmap::LoadFromFileBytes(std::span<const std::uint8_t> bytes, const formats::ConsumedBytes& consumed)
+{
+    auto decoded = formats::decodeBmpFile(bytes, formats::defaultLimits(), consumed);
     if (decoded.isError())
         throw EInvalidGraphic("Bitmap image is not valid", decoded.error().message());
     SetImage(decoded.release());

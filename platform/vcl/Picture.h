@@ -7,6 +7,7 @@
 
 #include <QImage>
 
+#include "platform/formats/Dib.h"
 #include "platform/formats/Wmf.h"
 #include "platform/vcl/Canvas.h"
 
@@ -26,6 +27,11 @@ public:
     virtual void LoadFromBytes(std::span<const std::uint8_t> bytes) = 0;
     virtual std::unique_ptr<TGraphic> Clone() const = 0;
     void LoadFromFile(const std::string& dosPath);
+
+protected:
+    // Loads from the bytes of a file, as LoadFromBytes; a graphic whose decoder reports the input
+    // it is done with passes that on to consumed, so that a large file's pages go early.
+    virtual void LoadFromFileBytes(std::span<const std::uint8_t> bytes, const formats::ConsumedBytes& consumed);
 };
 
 // A bitmap: a picture from a .BMP file, or an off-screen drawing surface with its own canvas.
@@ -47,6 +53,9 @@ public:
     void Draw(QPainter& painter, const QRect& target) const override;
     void LoadFromBytes(std::span<const std::uint8_t> bytes) override;
     std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TBitmap>(*this); }
+
+protected:
+    void LoadFromFileBytes(std::span<const std::uint8_t> bytes, const formats::ConsumedBytes& consumed) override;
 
 private:
     QImage image_;
@@ -103,8 +112,10 @@ private:
 };
 
 // Hands the bytes of a file to use (mapped read-only where the system allows, so a large picture
-// is not copied); EInOutError naming the path when it cannot be read.
-void WithFileBytes(const std::string& dosPath, const std::function<void(std::span<const std::uint8_t>)>& use);
+// is not copied), with a ConsumedBytes that lets go of the mapped pages of parts use is done with;
+// EInOutError naming the path when it cannot be read.
+void WithFileBytes(const std::string& dosPath,
+                   const std::function<void(std::span<const std::uint8_t>, const formats::ConsumedBytes&)>& use);
 
 // Loads a picture that a form description names from the program's resources.
 void LoadGraphicResource(TGraphic& graphic, const std::string& path);
