@@ -2,7 +2,8 @@
 # A soak run, not part of the test command: LOADS (default 5000) picture loads in one process
 # through the real main window, cycling through a folder of varied pictures, good and bad. The
 # folder holds the shared test pictures when ../shared/corpus is present, else the project's own
-# fuzzing seeds and resources. Prints the resident set size at the start and at the end.
+# fuzzing seeds and resources. Prints the resident set size at the start and at the end;
+# the toolkit's warnings go to build/soak.log.
 set -euo pipefail
 loads="${1:-5000}"
 cd "$(dirname "$0")/.."
@@ -25,4 +26,6 @@ done < <(find "${sources[@]}" -type f \( -iname '*.bmp' -o -iname '*.wmf' -o -in
 # A home of its own, so that nothing the program reads or keeps is the user's.
 HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
   PICTAVO_DRIVES="C=$work/home;Z=/" QT_QPA_PLATFORM=offscreen \
-  build/bench/soak_main_window "$work/pictures" "$loads"
+  build/bench/soak_main_window "$work/pictures" "$loads" 2>build/soak.log ||
+  { tail -n 40 build/soak.log; exit 1; }
+echo "(the program's warnings: build/soak.log)"

@@ -47,7 +47,9 @@ start_program() {
   mkdir -p "$HOME"
   export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
   export PICTAVO_DRIVES="${PICTAVO_DRIVES:-C=$HOME;Z=/}"
-  (cd "$HOME" && exec "$program") >"$E2E_TMP/program.log" 2>&1 &
+  # The exit code goes to a file: a command substitution cannot wait for this background job.
+  rm -f "$E2E_TMP/exit-code"
+  (cd "$HOME" && "$program"; echo $? >"$E2E_TMP/exit-code") >"$E2E_TMP/program.log" 2>&1 &
   PROGRAM_PID=$!
 }
 
@@ -107,8 +109,8 @@ pixel() {
 wait_exit() {
   local timeout="${1:-10}"
   for _ in $(seq $((timeout * 10))); do
-    if ! kill -0 "$PROGRAM_PID" 2>/dev/null; then
-      wait "$PROGRAM_PID" && echo 0 || echo $?
+    if [ -s "$E2E_TMP/exit-code" ]; then
+      cat "$E2E_TMP/exit-code"
       return 0
     fi
     sleep 0.1
