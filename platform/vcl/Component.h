@@ -30,6 +30,10 @@ public:
     TComponent* Components(std::size_t index) const { return components_.at(index); }
     TComponent* FindComponent(const std::string& name) const;  // case-insensitive, direct children
 
+    // Set by the form loader while it assigns the component's properties; work that depends
+    // on several properties (a label's automatic size) waits for Loaded.
+    bool Loading() const { return loading_; }
+    void SetLoading(bool loading) { loading_ = loading; }
     // Called by the form loader after every property of the component was assigned.
     virtual void Loaded() {}
 
@@ -41,6 +45,7 @@ private:
     TComponent* owner_ = nullptr;
     std::string name_;
     int tag_ = 0;
+    bool loading_ = false;
     std::vector<TComponent*> components_;  // owned; a component removes itself when destroyed
 };
 

@@ -244,6 +244,7 @@ void CreateChildren(const ObjectNode& node, TComponent& parentComponent, TForm& 
         if (!info || !info->create)
             throw EReadError("Class " + child->className + " not found (line " + std::to_string(child->line) + ")");
         TComponent* component = info->create(&form);
+        component->SetLoading(true);
         component->SetName(child->name);
         if (!child->name.empty() && !form.BindField(child->name, component))
             throw EReadError("Field " + child->name + " is not a " + child->className);
@@ -290,8 +291,10 @@ void LoadFormDescriptionText(TForm& form, const std::string& text, const std::st
             throw EReadError("Invalid property value " + ref.name + " (line " + std::to_string(ref.line) + ")");
         ref.fixup(*ref.target, referenced);
     }
-    for (TComponent* c : created)
+    for (TComponent* c : created) {
+        c->SetLoading(false);
         c->Loaded();
+    }
     form.Loaded();
 }
 

@@ -109,9 +109,15 @@ int TCustomLabel::TextFlags() const
     return flags;
 }
 
+void TCustomLabel::Loaded()
+{
+    TGraphicControl::Loaded();
+    AdjustBounds();
+}
+
 void TCustomLabel::AdjustBounds()
 {
-    if (!autoSize_)
+    if (!autoSize_ || Loading())
         return;
     // An empty caption still measures one line, as Windows does.
     std::string text = Caption();

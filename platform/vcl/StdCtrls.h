@@ -52,6 +52,7 @@ protected:
 private:
     int TextFlags() const;
     void AdjustBounds();
+    void Loaded() override;
     void UpdateAccelerator();
 
     bool autoSize_ = true;
