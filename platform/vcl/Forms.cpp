@@ -12,6 +12,7 @@
 #include <QScrollBar>
 
 #include "platform/vcl/FormLoader.h"
+#include "platform/vcl/FrameHints.h"
 #include "platform/vcl/InputBridge.h"
 #include "platform/win/Drives.h"
 #include "platform/win/HelpEngine.h"
@@ -396,6 +397,13 @@ void TForm::SetVisible(bool v)
                 CentreOnScreen();
                 centrePending_ = borderStyle_ != bsNone;
             }
+        }
+        if (borderStyle_ != bsNone) {
+            // Qt's own hints leave the window manager's buttons on a window that has none.
+            const bool menu = borderIcons_.count(biSystemMenu) != 0;
+            const bool dialog = borderStyle_ == bsDialog;
+            ApplyFrameHints(w, {borderStyle_ == bsSizeable, menu, menu && !dialog && borderIcons_.count(biMinimize) != 0,
+                                menu && !dialog && borderIcons_.count(biMaximize) != 0});
         }
         w->show();
         w->raise();
