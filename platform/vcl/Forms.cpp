@@ -1,6 +1,7 @@
 #include "platform/vcl/Forms.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -691,8 +692,31 @@ void TApplication::ShowException(const std::string& message)
     box.exec();
 }
 
+namespace {
+
+// Qt warns at every text layout in a bitmap face that it cannot measure the face's bearings; the
+// faces the forms name are bitmap faces, so the warning says nothing to the user.
+QtMessageHandler standardMessageHandler = nullptr;
+
+void FilterToolkitMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message.startsWith("Failed to compute left/right minimum bearings"))
+        return;
+    if (standardMessageHandler)
+        standardMessageHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+} // namespace
+
 void InitApplication(int& argc, char** argv)
 {
+    static const bool filtering = [] {
+        standardMessageHandler = qInstallMessageHandler(FilterToolkitMessages);
+        return true;
+    }();
+    (void)filtering;
     if (!QApplication::instance()) {
         static QApplication* app = new QApplication(argc, argv);
         (void)app;
