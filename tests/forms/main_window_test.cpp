@@ -207,6 +207,19 @@ TEST_F(MainWindow, TheViewKeepsItsScrollPositionWithinTheNewRanges)
     ViewForm->Hide();
 }
 
+TEST_F(MainWindow, TabVisitsFilterDriveDirectoriesFilesAndExit)
+{
+    Form1->FilterComboBox1->SetFocus();
+    std::vector<TWinControl*> order = {Form1->FilterComboBox1};
+    for (int i = 0; i < 5; ++i) {
+        testkit::PressKey(Qt::Key_Tab);
+        order.push_back(TWinControl::FromWidget(QApplication::focusWidget()));
+    }
+    const std::vector<TWinControl*> expected = {Form1->FilterComboBox1, Form1->DriveComboBox1, Form1->DirectoryListBox1,
+                                                Form1->FileListBox1, Form1->ExitBtn, Form1->FilterComboBox1};
+    EXPECT_EQ(order, expected) << "the configuration and documentation buttons are no tab stops";
+}
+
 TEST_F(MainWindow, APathLongerThanACountedStringLoadsTheRealFile)
 {
     // Three nested directories of 90 characters put the file's path past 255 characters: a
