@@ -4,13 +4,7 @@
 # caption, and a click on the view hides it; Exit ends the program with 0.
 source "$(dirname "$0")/lib.sh"
 program="$1"
-make_pictures="$2"
-start_x 1024x768
-mkdir -p "$E2E_TMP/home/PICTURES"
-"$make_pictures" "$E2E_TMP/home/PICTURES"
-start_program "$program"
-main="$(wait_window '^Pictavo   \{')" || fail "no main window"
-sleep 1
+start_with_pictures "$program" "$2"
 
 # Inside the main window: Panel1's children start 7 pixels in, the filter box 1 pixel in.
 filter_x=$((1 + 400 + 88)); filter_y=$((1 + 14 + 12))

@@ -4,13 +4,7 @@
 # the drive, the directory and the format.
 source "$(dirname "$0")/lib.sh"
 program="$1"
-make_pictures="$2"
-start_x 1024x768
-mkdir -p "$E2E_TMP/home/PICTURES"
-"$make_pictures" "$E2E_TMP/home/PICTURES"
-start_program "$program"
-main="$(wait_window '^Pictavo   \{')" || fail "no main window"
-sleep 1
+start_with_pictures "$program" "$2"
 
 click_at "$main" $((7 + 59 + 15)) $((7 + 286 + 13))
 dialog="$(wait_window '^Configuration$' 5)" || fail "no configuration dialog"

@@ -53,6 +53,17 @@ start_program() {
   PROGRAM_PID=$!
 }
 
+# Starts the X server and the program with C:\PICTURES holding a bitmap, an icon and a metafile
+# (written by the make_pictures tool); waits for the main window, whose id goes to main.
+start_with_pictures() {
+  start_x 1024x768
+  mkdir -p "$E2E_TMP/home/PICTURES"
+  "$2" "$E2E_TMP/home/PICTURES"
+  start_program "$1"
+  main="$(wait_window '^Pictavo   \{')" || fail "no main window"
+  sleep 1
+}
+
 # Waits until a window whose title matches the regular expression exists; prints its id.
 wait_window() {
   local pattern="$1" timeout="${2:-20}" id=""
