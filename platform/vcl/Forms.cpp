@@ -192,11 +192,16 @@ void TForm::PlaceWidget()
     QWidget* w = Handle();
     const QSize extra = FrameExtra();
     const QSize client(std::max(0, Width() - extra.width()), std::max(0, Height() - extra.height()));
-    if (borderStyle_ == bsSizeable)
-        w->resize(client);
-    else
-        w->setFixedSize(client);
-    w->move(Left(), Top());
+    // A shown window is reconfigured only when something changed: the window manager's answer to
+    // a configure can leave a window above it unpainted.
+    if (w->size() != client || (borderStyle_ != bsSizeable && w->minimumSize() != client)) {
+        if (borderStyle_ == bsSizeable)
+            w->resize(client);
+        else
+            w->setFixedSize(client);
+    }
+    if (w->pos() != QPoint(Left(), Top()))
+        w->move(Left(), Top());
     UpdateScrollBars();
     AlignControls();
 }
@@ -354,7 +359,9 @@ void TForm::SetActiveControl(TWinControl* v)
 
 void TForm::CentreOnScreen()
 {
-    const QSize extra = FrameExtra();
+    QSize extra = FrameExtra();
+    if (extra == QSize(0, 0))
+        extra = predictedExtra_;
     const int outerW = Handle()->width() + extra.width(), outerH = Handle()->height() + extra.height();
     const int x = (Screen->Width() - outerW) / 2, y = (Screen->Height() - outerH) / 2;
     TControl::SetBounds(x, y, Width(), Height());
@@ -391,20 +398,26 @@ void TForm::SetVisible(bool v)
     if (v) {
         if (OnShow)
             Application->Dispatch([&] { OnShow(this); });
-        if (!shownOnce_) {
-            shownOnce_ = true;
-            ApplyTabOrder();
-            if (position_ == poScreenCenter) {
-                CentreOnScreen();
-                centrePending_ = borderStyle_ != bsNone;
-            }
-        }
         if (borderStyle_ != bsNone) {
             // Qt's own hints leave the window manager's buttons on a window that has none.
             const bool menu = borderIcons_.count(biSystemMenu) != 0;
             const bool dialog = borderStyle_ == bsDialog;
             ApplyFrameHints(w, {borderStyle_ == bsSizeable, menu, menu && !dialog && borderIcons_.count(biMinimize) != 0,
                                 menu && !dialog && borderIcons_.count(biMaximize) != 0});
+        }
+        if (!shownOnce_) {
+            shownOnce_ = true;
+            ApplyTabOrder();
+            if (position_ == poScreenCenter) {
+                // Centred with the frame it will have, so that it never moves once it shows (a
+                // move under a window that stays on top can leave that window unpainted).
+                FrameExtents frame;
+                const bool known = borderStyle_ != bsNone && RequestFrameExtents(w, frame);
+                if (known)
+                    predictedExtra_ = QSize(frame.left + frame.right, frame.top + frame.bottom);
+                CentreOnScreen();
+                centrePending_ = borderStyle_ != bsNone && !known;
+            }
         }
         w->show();
         w->raise();

@@ -149,6 +149,7 @@ private:
     bool keepClientWidth_ = false;
     bool keepClientHeight_ = false;
     QSize knownExtra_{0, 0};
+    QSize predictedExtra_{0, 0};
     int modalResult_ = mrNone;
     QEventLoop* modalLoop_ = nullptr;
     int closeQueryDepth_ = 0;

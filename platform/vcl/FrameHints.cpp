@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QThread>
 #include <QWidget>
 #include <xcb/xcb.h>
 
@@ -58,6 +60,47 @@ void ApplyFrameHints(QWidget* window, const FrameHints& hints)
         return;
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom, atom, 32, 5, value);
     xcb_flush(connection);
+}
+
+bool RequestFrameExtents(QWidget* window, FrameExtents& extents)
+{
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection())
+        return false;
+    xcb_connection_t* connection = x11->connection();
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_atom_t request = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t property = Atom(connection, "_NET_FRAME_EXTENTS");
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (request == XCB_ATOM_NONE || property == XCB_ATOM_NONE || !screen)
+        return false;
+    xcb_client_message_event_t message;
+    std::memset(&message, 0, sizeof message);
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = request;
+    xcb_send_event(connection, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    // A window manager that knows the request answers at once; one that does not never will.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 200) {
+        xcb_get_property_reply_t* reply =
+            xcb_get_property_reply(connection, xcb_get_property(connection, 0, id, property, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+        const bool answered = reply && reply->format == 32 && xcb_get_property_value_length(reply) == 16;
+        if (answered) {
+            const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+            const double ratio = window->devicePixelRatioF();
+            extents = {int(v[0] / ratio + 0.5), int(v[1] / ratio + 0.5), int(v[2] / ratio + 0.5), int(v[3] / ratio + 0.5)};
+        }
+        std::free(reply);
+        if (answered)
+            return true;
+        QThread::msleep(2);
+    }
+    return false;
 }
 
 } // namespace vcl

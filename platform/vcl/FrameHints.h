@@ -15,4 +15,11 @@ struct FrameHints {
 // Sets the hints on the window's native window (creating it); nothing on other platforms.
 void ApplyFrameHints(QWidget* window, const FrameHints& hints);
 
+// The frame the window manager will put round the window, asked for before the window is
+// mapped, in the window's logical pixels; false when no answer comes (or not on X).
+struct FrameExtents {
+    int left = 0, right = 0, top = 0, bottom = 0;
+};
+bool RequestFrameExtents(QWidget* window, FrameExtents& extents);
+
 } // namespace vcl
