@@ -238,4 +238,17 @@ inline std::string pictureDifference(const QImage& actual, const QImage& expecte
     return "";
 }
 
+// A valid 2 x 2 bitmap of 8 bits with two colours: red and blue on the diagonals.
+inline BitmapFields twoByTwo()
+{
+    BitmapFields fields;
+    fields.width = 2;
+    fields.height = 2;
+    fields.bitCount = 8;
+    fields.colorsUsed = 2;
+    fields.palette = {qRgb(255, 0, 0), qRgb(0, 0, 255)};
+    fields.bits = packRows({0, 1, 1, 0}, 2, 2, 8);
+    return fields;
+}
+
 } // namespace dibtest

@@ -10,18 +10,6 @@ namespace {
 using namespace dibtest;
 using formats::decodeBmpFile;
 
-BitmapFields twoByTwo()
-{
-    BitmapFields fields;
-    fields.width = 2;
-    fields.height = 2;
-    fields.bitCount = 8;
-    fields.colorsUsed = 2;
-    fields.palette = {qRgb(255, 0, 0), qRgb(0, 0, 255)};
-    fields.bits = packRows({0, 1, 1, 0}, 2, 2, 8);
-    return fields;
-}
-
 TEST(Bmp, DecodesTheDibAfterTheFileHeader)
 {
     auto result = decodeBmpFile(buildBmp(twoByTwo()));

@@ -166,23 +166,10 @@ TEST(DibLarge, BandsOfRowsLandOnTheirLines)
     }
 }
 
-// A valid 2 x 2 8-bit bitmap to break in one place.
-BitmapFields smallBitmap()
-{
-    BitmapFields fields;
-    fields.width = 2;
-    fields.height = 2;
-    fields.bitCount = 8;
-    fields.colorsUsed = 2;
-    fields.palette = {qRgb(255, 0, 0), qRgb(0, 0, 255)};
-    fields.bits = packRows({0, 1, 1, 0}, 2, 2, 8);
-    return fields;
-}
-
 template <class Change>
 Bytes broken(Change change)
 {
-    BitmapFields fields = smallBitmap();
+    BitmapFields fields = twoByTwo();
     change(fields);
     return buildDib(fields);
 }
@@ -195,7 +182,7 @@ struct BadCase {
 
 std::vector<BadCase> badCases()
 {
-    Bytes valid = buildDib(smallBitmap());
+    Bytes valid = buildDib(twoByTwo());
     return {
         {"Empty", {}, "truncated header: need 4 bytes, have 0"},
         {"HeaderCut", Bytes(valid.begin(), valid.begin() + 30), "truncated header: need 40 bytes, have 30"},
@@ -243,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(Headers, DibBadInput, testing::ValuesIn(badCases()),
 
 TEST(DibBadInput, MasksCutShortNameWhatIsMissing)
 {
-    BitmapFields fields = smallBitmap();
+    BitmapFields fields = twoByTwo();
     fields.compression = BI_BITFIELDS;
     fields.bitCount = 16;
     fields.palette.clear();
@@ -260,7 +247,7 @@ TEST(DibLimits, RefusesPicturesOverTheGivenLimit)
 {
     DibOptions options;
     options.limits.maxPixelBytes = 1024;
-    BitmapFields fields = smallBitmap();
+    BitmapFields fields = twoByTwo();
     fields.width = 17;
     fields.height = 16;
     auto result = decodeDib(buildDib(fields), options);
@@ -276,7 +263,7 @@ TEST(DibLimits, RleBombIsRefusedByTheLimit)
 {
     DibOptions options;
     options.limits.maxPixelBytes = 1 << 20;
-    BitmapFields fields = smallBitmap();
+    BitmapFields fields = twoByTwo();
     fields.compression = BI_RLE8;
     fields.width = 30000;
     fields.height = 30000;
@@ -289,7 +276,7 @@ TEST(DibLimits, RleBombIsRefusedByTheLimit)
 // Palettes: shorter than the depth allows, longer, cut short by the bits, or logical indices.
 TEST(DibPalette, IndicesPastAShortPaletteAreBlack)
 {
-    BitmapFields fields = smallBitmap();
+    BitmapFields fields = twoByTwo();
     fields.bits = packRows({0, 1, 2, 255}, 2, 2, 8);
     auto result = decodeDib(buildDib(fields));
     ASSERT_FALSE(result.isError()) << result.error().message();
@@ -298,7 +285,7 @@ TEST(DibPalette, IndicesPastAShortPaletteAreBlack)
 
 TEST(DibPalette, EntriesPastTheDepthAreSkippedNotUsed)
 {
-    BitmapFields fields = smallBitmap();
+    BitmapFields fields = twoByTwo();
     fields.bitCount = 1;
     fields.colorsUsed = 300;
     fields.palette.assign(300, qRgb(9, 9, 9));
@@ -313,7 +300,7 @@ TEST(DibPalette, EntriesPastTheDepthAreSkippedNotUsed)
 TEST(DibPalette, BitsOffsetCutsTheTableShort)
 {
     // An OS/2 1.x header always implies a full table; writers store fewer and point past them.
-    BitmapFields fields = smallBitmap();
+    BitmapFields fields = twoByTwo();
     fields.headerSize = 12;
     const Bytes dib = buildDib(fields);
     DibOptions options;
@@ -325,7 +312,7 @@ TEST(DibPalette, BitsOffsetCutsTheTableShort)
 
 TEST(DibPalette, IndicesIntoTheLogicalPaletteGiveTheStaticColours)
 {
-    BitmapFields fields = smallBitmap();
+    BitmapFields fields = twoByTwo();
     fields.palette.clear();
     Bytes dib = buildDib(fields);
     const Bytes indices = {12, 0, 19, 0};  // dark grey, white
@@ -339,7 +326,7 @@ TEST(DibPalette, IndicesIntoTheLogicalPaletteGiveTheStaticColours)
 
 TEST(DibOffsets, ExplicitBitsOffsetSkipsAGap)
 {
-    BitmapFields fields = smallBitmap();
+    BitmapFields fields = twoByTwo();
     Bytes dib = buildDib(fields);
     dib.insert(dib.begin() + 48, 5, 0xEE);
     DibOptions options;
@@ -351,7 +338,7 @@ TEST(DibOffsets, ExplicitBitsOffsetSkipsAGap)
 
 TEST(DibOffsets, ImpossibleBitsOffsetFallsBackToPacked)
 {
-    const Bytes dib = buildDib(smallBitmap());
+    const Bytes dib = buildDib(twoByTwo());
     for (std::size_t offset : {std::size_t{20}, dib.size() + 1, std::size_t{1} << 40}) {
         DibOptions options;
         options.bitsOffset = offset;
