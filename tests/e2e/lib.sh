@@ -56,7 +56,7 @@ start_program() {
 # Starts the X server and the program with C:\PICTURES holding a bitmap, an icon and a metafile
 # (written by the make_pictures tool); waits for the main window, whose id goes to main.
 start_with_pictures() {
-  start_x 1024x768
+  start_x "${E2E_SCREEN:-1024x768}"
   mkdir -p "$E2E_TMP/home/PICTURES"
   "$2" "$E2E_TMP/home/PICTURES"
   start_program "$1"
@@ -104,7 +104,9 @@ double_click_at() {
 screenshot() {
   local name="$1" window="${2:-root}"
   if [ "$window" = root ]; then
-    xwd -root -silent | /usr/bin/convert xwd:- "$E2E_ARTIFACTS/$name.png"
+    # xwd pastes the screen together window by window and can show a covered window's black over
+    # the one above it; import reads the screen as it is.
+    /usr/bin/import -silent -window root "$E2E_ARTIFACTS/$name.png"
   else
     xwd -id "$window" -silent | /usr/bin/convert xwd:- "$E2E_ARTIFACTS/$name.png"
   fi
