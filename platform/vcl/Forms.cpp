@@ -182,11 +182,6 @@ QSize TForm::FrameExtra() const
     return {frame.width() - inner.width(), frame.height() - inner.height()};
 }
 
-void TForm::SetBounds(int left, int top, int width, int height)
-{
-    TWinControl::SetBounds(left, top, width, height);
-}
-
 void TForm::PlaceWidget()
 {
     QWidget* w = Handle();
@@ -319,11 +314,6 @@ void TForm::TextChanged()
 {
     if (HandleAllocated())
         Handle()->setWindowTitle(QString::fromLatin1(Caption().c_str()));
-}
-
-void TForm::ColorChanged()
-{
-    Invalidate();
 }
 
 void TForm::SetBorderStyle(TFormBorderStyle v)

@@ -52,7 +52,6 @@ public:
     explicit TForm(TComponent* owner);
     ~TForm() override;
 
-    void SetBounds(int left, int top, int width, int height) override;
     // The outer size, frame included.
     void SetWidth(int v) override;
     void SetHeight(int v) override;
@@ -127,7 +126,6 @@ protected:
     void InitWidget() override;
     void TextChanged() override;
     void PlaceWidget() override;
-    void ColorChanged() override;
 
 private:
     friend class TControlScrollBar;
