@@ -318,7 +318,7 @@ QWidget* TWinControl::Handle()
         QWidget* parentWidget = Parent() ? Parent()->Handle() : nullptr;
         widget_ = CreateWidget(parentWidget);
         widget_->setProperty(kControlProperty, QVariant::fromValue<void*>(this));
-        widgets::Attach(widget_, this);
+        widgets::Attach(widget_);
         InitWidget();
     }
     return widget_;

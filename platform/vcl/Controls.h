@@ -247,7 +247,7 @@ protected:
 // Widget helpers shared by the platform's controls.
 namespace widgets {
 // Installs the class library's handling (mouse, keys, focus, hints) on a widget and its children.
-void Attach(QWidget* widget, TWinControl* control);
+void Attach(QWidget* widget);
 } // namespace widgets
 
 } // namespace vcl

@@ -300,9 +300,8 @@ ControlFilter& Filter()
 
 namespace widgets {
 
-void Attach(QWidget* widget, TWinControl* control)
+void Attach(QWidget* widget)
 {
-    (void)control;
     widget->installEventFilter(&Filter());
     for (QWidget* child : widget->findChildren<QWidget*>())
         child->installEventFilter(&Filter());
