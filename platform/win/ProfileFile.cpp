@@ -131,6 +131,21 @@ void EraseRanges(std::string& text, const std::vector<std::pair<std::size_t, std
     text = std::move(kept);
 }
 
+// Visits the key lines of a section (every section of that name), until `visit` says stop.
+template <class Visit>
+void ForEachKey(std::string_view text, std::string_view section, std::string_view key, Visit visit)
+{
+    LineReader reader(text);
+    Line line;
+    bool inSection = false;
+    while (reader.Next(line)) {
+        if (line.kind == Kind::Section)
+            inSection = SameName(line.name, section);
+        else if (inSection && line.kind == Kind::Key && SameName(line.name, key) && !visit(line))
+            return;
+    }
+}
+
 std::vector<std::string> UniqueNames(std::string_view text, bool keys, std::string_view section)
 {
     std::vector<std::string> names;
@@ -160,24 +175,15 @@ std::string_view ProfileFile::Newline() const
 
 std::optional<std::string> ProfileFile::Value(std::string_view section, std::string_view key) const
 {
-    section = Trim(section);
-    key = Trim(key);
-    LineReader reader(text_);
-    Line line;
-    bool inSection = false;
-    while (reader.Next(line)) {
-        if (line.kind == Kind::Section) {
-            inSection = SameName(line.name, section);
-        } else if (inSection && line.kind == Kind::Key && SameName(line.name, key)) {
-            std::string_view value(text_.data() + line.valueBegin, line.valueEnd - line.valueBegin);
-            value = Trim(value);
-            if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-                value.back() == value.front())
-                value = value.substr(1, value.size() - 2);
-            return std::string(value);
-        }
-    }
-    return std::nullopt;
+    std::optional<std::string> found;
+    ForEachKey(text_, Trim(section), Trim(key), [&](const Line& line) {
+        std::string_view value = Trim(std::string_view(text_).substr(line.valueBegin, line.valueEnd - line.valueBegin));
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        found = std::string(value);
+        return false;  // the first one counts
+    });
+    return found;
 }
 
 std::vector<std::string> ProfileFile::SectionNames() const { return UniqueNames(text_, false, {}); }
@@ -251,18 +257,11 @@ bool ProfileFile::Set(std::string_view section, std::string_view key, std::strin
 
 bool ProfileFile::RemoveKey(std::string_view section, std::string_view key)
 {
-    section = Trim(section);
-    key = Trim(key);
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
-    LineReader reader(text_);
-    Line line;
-    bool inSection = false;
-    while (reader.Next(line)) {
-        if (line.kind == Kind::Section)
-            inSection = SameName(line.name, section);
-        else if (inSection && line.kind == Kind::Key && SameName(line.name, key))
-            ranges.emplace_back(line.begin, line.next);
-    }
+    ForEachKey(text_, Trim(section), Trim(key), [&](const Line& line) {
+        ranges.emplace_back(line.begin, line.next);
+        return true;
+    });
     EraseRanges(text_, ranges);
     return !ranges.empty();
 }
