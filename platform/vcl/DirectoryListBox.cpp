@@ -22,35 +22,18 @@ std::vector<std::string> SubDirectories(const std::string& directory)
 
 } // namespace
 
-TDirectoryListBox::TDirectoryListBox(TComponent* owner) : TWinControl(owner), model_(std::make_unique<NameListModel>())
+TDirectoryListBox::TDirectoryListBox(TComponent* owner) : TNameListBox(owner)
 {
-    SetTabStop(true);
-    SetBounds(0, 0, 145, 97);
     model_->SetGlyphs(glyphs::OpenFolderGlyph(), glyphs::ClosedFolderGlyph());
     const std::string start = win::CurrentDirectory(win::CurrentDrive());
     Show(start, SubDirectories(start));
 }
 
-TDirectoryListBox::~TDirectoryListBox()
-{
-    if (view_)
-        view_->Detach();
-}
-
 QWidget* TDirectoryListBox::CreateWidget(QWidget* parentWidget)
 {
-    view_ = new NameListView(parentWidget);
-    view_->SetNameModel(model_.get());
-    view_->OnSelect = [this](int row) { itemIndex_ = row; };
+    QWidget* widget = TNameListBox::CreateWidget(parentWidget);
     view_->OnOpen = [this](int row) { Application->Dispatch([this, row] { OpenItem(row); }); };
-    return view_;
-}
-
-void TDirectoryListBox::InitWidget()
-{
-    TWinControl::InitWidget();
-    view_->ReplaceScrollBars();
-    view_->SelectRow(itemIndex_);
+    return widget;
 }
 
 // The rows: the root ("C:\"), each directory of the path down to the shown one, then the shown
@@ -94,33 +77,6 @@ void TDirectoryListBox::SetDrive(char letter)
 void TDirectoryListBox::SetFileList(TFileListBox* list)
 {
     fileList_.Set(list);
-}
-
-int TDirectoryListBox::ItemHeight() const
-{
-    return model_->ItemHeight();
-}
-
-void TDirectoryListBox::SetItemHeight(int v)
-{
-    model_->SetItemHeight(std::max(1, v));
-}
-
-int TDirectoryListBox::Count() const
-{
-    return model_->rowCount();
-}
-
-const std::string& TDirectoryListBox::Items(int index) const
-{
-    return model_->Names().at(static_cast<std::size_t>(index));
-}
-
-void TDirectoryListBox::SetItemIndex(int v)
-{
-    itemIndex_ = v >= 0 && v < Count() ? v : -1;
-    if (view_)
-        view_->SelectRow(itemIndex_);
 }
 
 std::string TDirectoryListBox::ItemPath(int index) const

@@ -62,10 +62,34 @@ class TDirectoryListBox;
 
 // ---------------------------------------------------------------- file list
 
-class TFileListBox : public TWinControl, public TLinkTarget {
+// A list of names over one model with uniform rows: what the file and the directory lists share.
+class TNameListBox : public TWinControl, public TLinkTarget {
+public:
+    int ItemHeight() const;
+    void SetItemHeight(int v);
+    int Count() const;
+    const std::string& Items(int index) const;
+    // -1 when nothing is selected.
+    int ItemIndex() const { return itemIndex_; }
+    void SetItemIndex(int v);
+
+    bool CanFocus() const override { return true; }
+
+protected:
+    explicit TNameListBox(TComponent* owner);
+    ~TNameListBox() override;
+    QWidget* CreateWidget(QWidget* parentWidget) override;
+    void InitWidget() override;
+
+    std::unique_ptr<NameListModel> model_;
+    NameListView* view_ = nullptr;
+    int itemIndex_ = -1;
+};
+
+
+class TFileListBox : public TNameListBox {
 public:
     explicit TFileListBox(TComponent* owner);
-    ~TFileListBox() override;
 
     // "C:\PICTURES", root "C:\". Setting it (any case, relative or absolute) enters the directory,
     // re-reads the list and selects nothing; EInOutError when it cannot be read, and the list
@@ -82,22 +106,8 @@ public:
 
     bool ShowGlyphs() const { return showGlyphs_; }
     void SetShowGlyphs(bool v);
-    int ItemHeight() const;
-    void SetItemHeight(int v);
-
-    int Count() const;
-    const std::string& Items(int index) const;
-    // -1 when nothing is selected.
-    int ItemIndex() const { return itemIndex_; }
-    void SetItemIndex(int v);
     // Directory, a backslash unless it ends with one, and the selected name; "" with no selection.
     std::string FileName() const;
-
-    bool CanFocus() const override { return true; }
-
-protected:
-    QWidget* CreateWidget(QWidget* parentWidget) override;
-    void InitWidget() override;
 
 private:
     // The names of `directory` that are files matching `mask`, in the list's order.
@@ -105,20 +115,16 @@ private:
     void ShowNames(std::vector<std::string> names);
     void UpdateGlyphs();
 
-    std::unique_ptr<NameListModel> model_;
-    NameListView* view_ = nullptr;
     std::string directory_;
     std::string mask_ = "*.*";
     bool showGlyphs_ = false;
-    int itemIndex_ = -1;
 };
 
 // ---------------------------------------------------------------- directory list
 
-class TDirectoryListBox : public TWinControl, public TLinkTarget {
+class TDirectoryListBox : public TNameListBox {
 public:
     explicit TDirectoryListBox(TComponent* owner);
-    ~TDirectoryListBox() override;
 
     const std::string& Directory() const { return directory_; }
     // Enters the directory (EInOutError when it cannot, and the list stays as it was). A new
@@ -131,13 +137,7 @@ public:
 
     TFileListBox* FileList() const { return fileList_.Get(); }
     void SetFileList(TFileListBox* list);
-    int ItemHeight() const;
-    void SetItemHeight(int v);
 
-    int Count() const;
-    const std::string& Items(int index) const;
-    int ItemIndex() const { return itemIndex_; }
-    void SetItemIndex(int v);
     // The directory that an item stands for: a level of the path or a sub-directory.
     std::string ItemPath(int index) const;
     // What a double-click or Enter does: enters the item's directory.
@@ -145,20 +145,15 @@ public:
 
     TNotifyEvent OnChange;
 
-    bool CanFocus() const override { return true; }
     bool KeyDown(std::uint16_t& key, TShiftState shift) override;
 
 protected:
     QWidget* CreateWidget(QWidget* parentWidget) override;
-    void InitWidget() override;
 
 private:
     void Show(const std::string& directory, std::vector<std::string> subdirectories);
 
-    std::unique_ptr<NameListModel> model_;
-    NameListView* view_ = nullptr;
     std::string directory_;
-    int itemIndex_ = -1;
     TControlLink<TFileListBox> fileList_;
 };
 

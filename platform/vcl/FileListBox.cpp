@@ -9,34 +9,11 @@
 
 namespace vcl {
 
-TFileListBox::TFileListBox(TComponent* owner) : TWinControl(owner), model_(std::make_unique<NameListModel>())
+TFileListBox::TFileListBox(TComponent* owner) : TNameListBox(owner)
 {
-    SetTabStop(true);
-    SetBounds(0, 0, 145, 97);
     const std::string start = win::CurrentDirectory(win::CurrentDrive());
     ShowNames(ReadNames(start, mask_));
     directory_ = start;
-}
-
-TFileListBox::~TFileListBox()
-{
-    if (view_)
-        view_->Detach();
-}
-
-QWidget* TFileListBox::CreateWidget(QWidget* parentWidget)
-{
-    view_ = new NameListView(parentWidget);
-    view_->SetNameModel(model_.get());
-    view_->OnSelect = [this](int row) { itemIndex_ = row; };
-    return view_;
-}
-
-void TFileListBox::InitWidget()
-{
-    TWinControl::InitWidget();
-    view_->ReplaceScrollBars();
-    view_->SelectRow(itemIndex_);
 }
 
 std::vector<std::string> TFileListBox::ReadNames(const std::string& directory, const std::string& mask)
@@ -100,33 +77,6 @@ void TFileListBox::SetShowGlyphs(bool v)
         return;
     showGlyphs_ = v;
     model_->SetGlyphs({}, v ? glyphs::DocumentGlyph() : QImage());
-}
-
-int TFileListBox::ItemHeight() const
-{
-    return model_->ItemHeight();
-}
-
-void TFileListBox::SetItemHeight(int v)
-{
-    model_->SetItemHeight(std::max(1, v));
-}
-
-int TFileListBox::Count() const
-{
-    return model_->rowCount();
-}
-
-const std::string& TFileListBox::Items(int index) const
-{
-    return model_->Names().at(static_cast<std::size_t>(index));
-}
-
-void TFileListBox::SetItemIndex(int v)
-{
-    itemIndex_ = v >= 0 && v < Count() ? v : -1;
-    if (view_)
-        view_->SelectRow(itemIndex_);
 }
 
 std::string TFileListBox::FileName() const
