@@ -52,15 +52,6 @@ fs::path NormalRoot(const fs::path& root)
     return normal;
 }
 
-fs::path HomeDirectory()
-{
-    if (const char* home = std::getenv("HOME"); home && fs::path(home).is_absolute())
-        return home;
-    if (const passwd* user = getpwuid(getuid()); user && user->pw_dir && fs::path(user->pw_dir).is_absolute())
-        return user->pw_dir;
-    return "/";
-}
-
 std::string NotMapped(char letter)
 {
     return std::string("Drive ") + letter + ": is not mapped";
@@ -225,7 +216,8 @@ DriveTable DriveTable::FromEnvironment()
             return table;
     }
     DriveTable table;
-    table.Add('C', HomeDirectory(), DriveKind::Fixed);
+    const fs::path home = HomeDirectory();
+    table.Add('C', home.empty() ? fs::path("/") : home, DriveKind::Fixed);
     table.Add('Z', "/", DriveKind::Fixed);
     return table;
 }
@@ -363,6 +355,15 @@ std::string ChangeDirectory(std::string_view dosPath)
     state.currentDrive = location.letter;
     state.currentNames[location.letter] = std::move(location.names);
     return shown;
+}
+
+fs::path HomeDirectory()
+{
+    if (const char* home = std::getenv("HOME"); home && fs::path(home).is_absolute())
+        return home;
+    if (const passwd* user = getpwuid(getuid()); user && user->pw_dir && fs::path(user->pw_dir).is_absolute())
+        return user->pw_dir;
+    return {};
 }
 
 } // namespace win

@@ -54,6 +54,9 @@ std::filesystem::path ResolveDosPath(std::string_view dosPath);
 // Empty when no drive holds it.
 std::string HostToDosPath(const std::filesystem::path& host);
 
+// The user's home directory ($HOME, else the password entry's); empty when neither is known.
+std::filesystem::path HomeDirectory();
+
 // The DOS path of the running executable (its host path through HostToDosPath).
 std::string ExecutableDosPath();
 

@@ -5,7 +5,6 @@
 #include "platform/win/ProfileFile.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -161,15 +160,6 @@ fs::path Normal(const fs::path& path)
 {
     fs::path normal = path.lexically_normal();
     return normal.has_filename() || normal == normal.root_path() ? normal : normal.parent_path();
-}
-
-fs::path HomeDirectory()
-{
-    if (const char* home = std::getenv("HOME"); home && fs::path(home).is_absolute())
-        return home;
-    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
-        return entry->pw_dir;
-    return {};
 }
 
 // ---- file names
