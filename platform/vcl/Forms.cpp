@@ -1,27 +1,19 @@
 #include "platform/vcl/Forms.h"
 
 #include <algorithm>
-#include <cstdio>
 
-#include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QWindow>
-#include <QMessageBox>
-#include <QScreen>
 #include <QScrollBar>
 
 #include "platform/vcl/FormLoader.h"
 #include "platform/vcl/FrameHints.h"
 #include "platform/vcl/InputBridge.h"
-#include "platform/win/Drives.h"
-#include "platform/win/HelpEngine.h"
 
 namespace vcl {
-
-TApplication* Application = nullptr;
-TScreen* Screen = nullptr;
 
 namespace {
 
@@ -561,194 +553,6 @@ const std::any* TForm::FindHandler(const std::string& name) const
 {
     auto it = handlers_.find(name);
     return it == handlers_.end() ? nullptr : &it->second;
-}
-
-// ---------------------------------------------------------------- TScreen
-
-int TScreen::Width() const
-{
-    if (testWidth_ > 0)
-        return testWidth_;
-    const QScreen* s = QGuiApplication::primaryScreen();
-    return s ? s->geometry().width() : 640;
-}
-
-int TScreen::Height() const
-{
-    if (testHeight_ > 0)
-        return testHeight_;
-    const QScreen* s = QGuiApplication::primaryScreen();
-    return s ? s->geometry().height() : 480;
-}
-
-// ---------------------------------------------------------------- TApplication
-
-TApplication::TApplication() : TComponent(nullptr)
-{
-}
-
-TApplication::~TApplication()
-{
-    DestroyComponents();
-}
-
-void TApplication::SetTitle(const std::string& title)
-{
-    title_ = title;
-    // The desktop shows the application's title for a minimised window and in its task list.
-    for (QWidget* w : QApplication::topLevelWidgets())
-        w->setWindowIconText(QString::fromLatin1(title.c_str()));
-}
-
-std::string TApplication::ExeName() const
-{
-    return win::ExecutableDosPath();
-}
-
-bool TApplication::HelpContext(int context)
-{
-    return win::WinHelp(helpFile_, win::HELP_CONTEXT, context);
-}
-
-void TApplication::HelpForControl(TControl* control)
-{
-    for (TControl* c = control; c; c = c->Parent())
-        if (c->HelpContext() != 0) {
-            HelpContext(c->HelpContext());
-            return;
-        }
-}
-
-void TApplication::Run()
-{
-    if (!mainForm_)
-        return;
-    mainForm_->Show();
-    if (!terminated_) {
-        running_ = true;
-        QApplication::exec();
-        running_ = false;
-    }
-}
-
-void TApplication::Terminate()
-{
-    terminated_ = true;
-    // Quitting outside the loop would stop every later loop (modal ones too) at once.
-    if (running_)
-        QCoreApplication::exit(0);
-}
-
-void TApplication::ProcessMessages()
-{
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-void TApplication::DestroyComponents()
-{
-    for (std::size_t i = 0; i < ComponentCount(); ++i)
-        if (auto* form = dynamic_cast<TForm*>(Components(i)); form && form->HandleAllocated())
-            form->Handle()->hide();
-    while (ComponentCount() > 0)
-        delete Components(ComponentCount() - 1);
-    mainForm_ = nullptr;
-}
-
-void TApplication::FormDestroyed(TForm* form)
-{
-    if (mainForm_ == form)
-        mainForm_ = nullptr;
-}
-
-void TApplication::Dispatch(const std::function<void()>& handler)
-{
-    try {
-        handler();
-    } catch (const std::bad_alloc&) {
-        HandleException(EOutOfResources("Out of memory"));
-    } catch (const std::exception& e) {
-        HandleException(e);
-    }
-}
-
-void TApplication::HandleException(const std::exception& error)
-{
-    if (OnException) {
-        OnException(error);
-        return;
-    }
-    if (auto* e = dynamic_cast<const Exception*>(&error))
-        ShowException(e->Message());
-    else
-        ShowException(error.what());
-}
-
-void TApplication::ShowException(const std::string& message)
-{
-    std::string text = message;
-    if (text.empty() || text.back() != '.')
-        text += '.';
-    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(title_.c_str()), QString::fromLatin1(text.c_str()), QMessageBox::Ok);
-    box.setObjectName("ErrorReport");
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setEscapeButton(QMessageBox::Ok);
-    box.exec();
-}
-
-namespace {
-
-// Qt warns at every text layout in a bitmap face that it cannot measure the face's bearings; the
-// faces the forms name are bitmap faces, so the warning says nothing to the user.
-QtMessageHandler standardMessageHandler = nullptr;
-
-void FilterToolkitMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (type == QtWarningMsg && message.startsWith("Failed to compute left/right minimum bearings"))
-        return;
-    if (standardMessageHandler)
-        standardMessageHandler(type, context, message);
-    else
-        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-}
-
-} // namespace
-
-void InitApplication(int& argc, char** argv)
-{
-    static const bool filtering = [] {
-        standardMessageHandler = qInstallMessageHandler(FilterToolkitMessages);
-        return true;
-    }();
-    (void)filtering;
-    if (!QApplication::instance()) {
-        static QApplication* app = new QApplication(argc, argv);
-        (void)app;
-    }
-    QApplication::setStyle("Windows");
-    QPalette classic;
-    classic.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-    classic.setColor(QPalette::Button, QColor(0xC0, 0xC0, 0xC0));
-    classic.setColor(QPalette::Base, Qt::white);
-    classic.setColor(QPalette::Text, Qt::black);
-    classic.setColor(QPalette::WindowText, Qt::black);
-    classic.setColor(QPalette::ButtonText, Qt::black);
-    classic.setColor(QPalette::Highlight, QColor(0x00, 0x00, 0x80));
-    classic.setColor(QPalette::HighlightedText, Qt::white);
-    classic.setColor(QPalette::Light, Qt::white);
-    classic.setColor(QPalette::Midlight, QColor(0xDF, 0xDF, 0xDF));
-    classic.setColor(QPalette::Dark, QColor(0x80, 0x80, 0x80));
-    classic.setColor(QPalette::Mid, QColor(0xA0, 0xA0, 0xA0));
-    classic.setColor(QPalette::Shadow, Qt::black);
-    classic.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xE1));
-    classic.setColor(QPalette::ToolTipText, Qt::black);
-    classic.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
-    classic.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
-    classic.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
-    QApplication::setPalette(classic);
-    if (!Application)
-        Application = new TApplication();
-    if (!Screen)
-        Screen = new TScreen(nullptr);
 }
 
 } // namespace vcl

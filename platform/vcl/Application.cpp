@@ -1,0 +1,126 @@
+#include "platform/vcl/Application.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "platform/vcl/Forms.h"
+#include "platform/win/Drives.h"
+#include "platform/win/HelpEngine.h"
+
+namespace vcl {
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication() : TComponent(nullptr)
+{
+}
+
+TApplication::~TApplication()
+{
+    DestroyComponents();
+}
+
+void TApplication::SetTitle(const std::string& title)
+{
+    title_ = title;
+    // The desktop shows the application's title for a minimised window and in its task list.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        w->setWindowIconText(QString::fromLatin1(title.c_str()));
+}
+
+std::string TApplication::ExeName() const
+{
+    return win::ExecutableDosPath();
+}
+
+bool TApplication::HelpContext(int context)
+{
+    return win::WinHelp(helpFile_, win::HELP_CONTEXT, context);
+}
+
+void TApplication::HelpForControl(TControl* control)
+{
+    for (TControl* c = control; c; c = c->Parent())
+        if (c->HelpContext() != 0) {
+            HelpContext(c->HelpContext());
+            return;
+        }
+}
+
+void TApplication::Run()
+{
+    if (!mainForm_)
+        return;
+    mainForm_->Show();
+    if (!terminated_) {
+        running_ = true;
+        QApplication::exec();
+        running_ = false;
+    }
+}
+
+void TApplication::Terminate()
+{
+    terminated_ = true;
+    // Quitting outside the loop would stop every later loop (modal ones too) at once.
+    if (running_)
+        QCoreApplication::exit(0);
+}
+
+void TApplication::ProcessMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TApplication::DestroyComponents()
+{
+    for (std::size_t i = 0; i < ComponentCount(); ++i)
+        if (auto* form = dynamic_cast<TForm*>(Components(i)); form && form->HandleAllocated())
+            form->Handle()->hide();
+    while (ComponentCount() > 0)
+        delete Components(ComponentCount() - 1);
+    mainForm_ = nullptr;
+}
+
+void TApplication::FormDestroyed(TForm* form)
+{
+    if (mainForm_ == form)
+        mainForm_ = nullptr;
+}
+
+void TApplication::Dispatch(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::bad_alloc&) {
+        HandleException(EOutOfResources("Out of memory"));
+    } catch (const std::exception& e) {
+        HandleException(e);
+    }
+}
+
+void TApplication::HandleException(const std::exception& error)
+{
+    if (OnException) {
+        OnException(error);
+        return;
+    }
+    if (auto* e = dynamic_cast<const Exception*>(&error))
+        ShowException(e->Message());
+    else
+        ShowException(error.what());
+}
+
+void TApplication::ShowException(const std::string& message)
+{
+    std::string text = message;
+    if (text.empty() || text.back() != '.')
+        text += '.';
+    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(title_.c_str()), QString::fromLatin1(text.c_str()), QMessageBox::Ok);
+    box.setObjectName("ErrorReport");
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+}
+
+} // namespace vcl

@@ -1,0 +1,9 @@
+#pragma once
+// The widget toolkit's set-up: the classic style and palette, the filter of its messages.
+
+namespace vcl {
+
+// Creates the widget application (when none exists), Application and Screen.
+void InitApplication(int& argc, char** argv);
+
+} // namespace vcl
