@@ -1,79 +1,35 @@
 #include "platform/vcl/Picture.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <QFile>
 #include <QPainter>
 
 #include "platform/formats/Bmp.h"
 #include "platform/formats/Ico.h"
+#include "platform/formats/PictureFormats.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Drives.h"
 
 namespace vcl {
 namespace {
 
-std::span<const std::uint8_t> Bytes(const QByteArray& b)
+// The one place that names a class for each kind of the picture table.
+std::unique_ptr<TGraphic> NewGraphic(formats::PictureKind kind)
 {
-    return {reinterpret_cast<const std::uint8_t*>(b.constData()), static_cast<std::size_t>(b.size())};
-}
-
-std::string Extension(const std::string& path)
-{
-    const auto cut = path.find_last_of(".:\\/");
-    if (cut == std::string::npos || path[cut] != '.')
-        return {};
-    std::string ext = path.substr(cut);
-    for (char& c : ext)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return ext;
-}
-
-// Lets go of the whole pages of a read-only file mapping that lie inside part. They hold the
-// file's own bytes, not copies: touched again, they are read back from the file.
-void ReleaseMappedPages(std::span<const std::uint8_t> part)
-{
-    static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto start = reinterpret_cast<std::uintptr_t>(part.data());
-    const std::uintptr_t first = (start + page - 1) / page * page;
-    const std::uintptr_t last = (start + part.size()) / page * page;
-    if (first < last)
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+    switch (kind) {
+    case formats::PictureKind::Bitmap:
+        return std::make_unique<TBitmap>();
+    case formats::PictureKind::Icon:
+        return std::make_unique<TIcon>();
+    case formats::PictureKind::Metafile:
+        return std::make_unique<TMetafile>();
+    }
+    return nullptr;
 }
 
 } // namespace
-
-void WithFileBytes(const std::string& dosPath,
-                   const std::function<void(std::span<const std::uint8_t>, const formats::ConsumedBytes&)>& use)
-{
-    const std::filesystem::path host = win::ResolveDosPath(dosPath);
-    QFile file(QString::fromStdString(host.string()));
-    if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError("Cannot open file " + dosPath + ": " + std::strerror(errno ? errno : ENOENT));
-    const qint64 size = file.size();
-    if (size > 0) {
-        if (const uchar* mapped = file.map(0, size)) {
-            use({mapped, static_cast<std::size_t>(size)}, ReleaseMappedPages);
-            return;
-        }
-    }
-    const QByteArray bytes = file.readAll();
-    use(Bytes(bytes), {});
-}
-
-void TGraphic::LoadFromFile(const std::string& dosPath)
-{
-    WithFileBytes(dosPath, [this](std::span<const std::uint8_t> bytes, const formats::ConsumedBytes& consumed) {
-        LoadFromFileBytes(bytes, consumed);
-    });
-}
 
 void TGraphic::LoadFromFileBytes(std::span<const std::uint8_t> bytes, const formats::ConsumedBytes&)
 {
@@ -168,17 +124,18 @@ void TMetafile::LoadFromBytes(std::span<const std::uint8_t> bytes)
 
 void TPicture::LoadFromFile(const std::string& dosPath)
 {
-    const std::string ext = Extension(dosPath);
-    std::unique_ptr<TGraphic> graphic;
-    if (ext == ".BMP" || ext == ".DIB")
-        graphic = std::make_unique<TBitmap>();
-    else if (ext == ".ICO")
-        graphic = std::make_unique<TIcon>();
-    else if (ext == ".WMF")
-        graphic = std::make_unique<TMetafile>();
-    else
-        throw EInvalidGraphic("Unknown picture file extension (" + ext + ")");
-    graphic->LoadFromFile(dosPath);
+    const formats::PictureFormat* format = formats::pictureFormatOf(dosPath);
+    if (!format)
+        throw EInvalidGraphic("Unknown picture file extension (" + formats::pictureExtension(dosPath) + ")");
+    std::unique_ptr<TGraphic> graphic = NewGraphic(format->kind);
+    const std::filesystem::path host = win::ResolveDosPath(dosPath);
+    const auto failed = formats::readPictureFile(
+        host.native(), dosPath, formats::maxPictureFileBytes(formats::defaultLimits()),
+        [&](std::span<const std::uint8_t> bytes, const formats::ConsumedBytes& consumed) {
+            graphic->LoadFromFileBytes(bytes, consumed);
+        });
+    if (failed)
+        throw EInOutError(failed->message());
     SetGraphic(std::move(graphic));
 }
 
@@ -210,14 +167,10 @@ void LoadGraphicResource(TGraphic& graphic, const std::string& path)
 
 void LoadPictureResource(TPicture& picture, const std::string& path)
 {
-    const std::string ext = Extension(path);
-    std::unique_ptr<TGraphic> graphic;
-    if (ext == ".ICO")
-        graphic = std::make_unique<TIcon>();
-    else if (ext == ".WMF")
-        graphic = std::make_unique<TMetafile>();
-    else
-        graphic = std::make_unique<TBitmap>();
+    const formats::PictureFormat* format = formats::pictureFormatOf(path);
+    if (!format)
+        throw EReadError("Cannot read the picture " + path + ": unknown picture type");
+    std::unique_ptr<TGraphic> graphic = NewGraphic(format->kind);
     LoadGraphicResource(*graphic, path);
     picture.SetGraphic(std::move(graphic));
 }

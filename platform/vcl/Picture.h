@@ -26,9 +26,9 @@ public:
     // Loads from bytes; on failure raises EInvalidGraphic and leaves the picture as it was.
     virtual void LoadFromBytes(std::span<const std::uint8_t> bytes) = 0;
     virtual std::unique_ptr<TGraphic> Clone() const = 0;
-    void LoadFromFile(const std::string& dosPath);
 
 protected:
+    friend class TPicture;
     // Loads from the bytes of a file, as LoadFromBytes; a graphic whose decoder reports the input
     // it is done with passes that on to consumed, so that a large file's pages go early.
     virtual void LoadFromFileBytes(std::span<const std::uint8_t> bytes, const formats::ConsumedBytes& consumed);
@@ -94,7 +94,9 @@ public:
     TPicture(const TPicture&) = delete;
     TPicture& operator=(const TPicture&) = delete;
 
-    // Chooses a bitmap, a metafile or an icon by the file's extension.
+    // Chooses a bitmap, a metafile or an icon by the file's extension. A file that cannot be read
+    // (missing, not a regular file, changed while read) raises EInOutError, a picture that cannot
+    // be decoded EInvalidGraphic; either way the picture stays as it was.
     void LoadFromFile(const std::string& dosPath);
     // This picture becomes a copy of other's (a separate picture; pixels are shared until changed).
     void Assign(const TPicture& other);
@@ -110,12 +112,6 @@ private:
     void Changed() { if (OnChange) OnChange(); }
     std::unique_ptr<TGraphic> graphic_;
 };
-
-// Hands the bytes of a file to use (mapped read-only where the system allows, so a large picture
-// is not copied), with a ConsumedBytes that lets go of the mapped pages of parts use is done with;
-// EInOutError naming the path when it cannot be read.
-void WithFileBytes(const std::string& dosPath,
-                   const std::function<void(std::span<const std::uint8_t>, const formats::ConsumedBytes&)>& use);
 
 // Loads a picture that a form description names from the program's resources.
 void LoadGraphicResource(TGraphic& graphic, const std::string& path);

@@ -1,6 +1,13 @@
 // The main window driven as a user drives it: the browser controls follow one another, a chosen
 // file shows in the preview with its name and size in the caption, the preview's hint follows the
 // picture's size, and a click on the preview opens the enlarged view or says it is not needed.
+#include <atomic>
+#include <thread>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+
 #include <gtest/gtest.h>
 
 #include "support/FormTestKit.h"
@@ -237,6 +244,73 @@ TEST_F(MainWindow, APathLongerThanACountedStringLoadsTheRealFile)
     Choose("deep.bmp");
     EXPECT_GT(Form1->FileListBox1->FileName().size(), 255u);
     EXPECT_EQ(Form1->Caption(), "deep.bmp 300 x 200");
+}
+
+// What a file system may hold under a picture's name: each gives its error box at once (none may
+// block or read without end), and the picture shown before stays.
+TEST_F(MainWindow, FilesThatCannotBeReadGiveTheirErrorAndKeepTheShownPicture)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = root_ / "HOSTILE";
+    fs::create_directories(dir);
+    ASSERT_EQ(::mkfifo((dir / "fifo.bmp").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "zero.bmp");
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = (dir / "socket.bmp").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    WriteBitmap("HOSTILE/gone.bmp", 10, 10);
+    WriteBitmap("HOSTILE/folder.bmp", 10, 10);
+    WriteBitmap("HOSTILE/grows.bmp", 2000, 2000);
+
+    Choose("bird.bmp");
+    Form1->DirectoryListBox1->SetDirectory("C:\\HOSTILE");
+    // Changed between the listing and the click.
+    fs::remove(dir / "gone.bmp");
+    fs::remove(dir / "folder.bmp");
+    fs::create_directory(dir / "folder.bmp");
+
+    const struct {
+        const char* name;
+        const char* message;
+    } cases[] = {
+        {"fifo.bmp", "\"C:\\HOSTILE\\fifo.bmp\" is not a file."},
+        {"zero.bmp", "\"C:\\HOSTILE\\zero.bmp\" is not a file."},
+        {"socket.bmp", "\"C:\\HOSTILE\\socket.bmp\" is not a file."},
+        {"folder.bmp", "\"C:\\HOSTILE\\folder.bmp\" is not a file."},
+        {"gone.bmp", "Cannot open file C:\\HOSTILE\\gone.bmp: No such file or directory."},
+        {"grows.bmp", "\"C:\\HOSTILE\\grows.bmp\" changed while it was read."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The growing file gets appended to from another thread all through the load.
+        std::atomic<bool> stop = false;
+        std::atomic<bool> writing = false;
+        std::thread writer;
+        if (std::string(c.name) == "grows.bmp") {
+            writer = std::thread([&, path = dir / c.name] {
+                std::ofstream out(path, std::ios::binary | std::ios::app);
+                const std::string chunk(4096, 'x');
+                for (int written = 0; !stop && written < 16384; ++written) {
+                    out << chunk << std::flush;
+                    writing = true;
+                }
+            });
+            while (!writing)
+                std::this_thread::yield();
+        }
+        const auto seen = testkit::AnswerMessageBox([&] { Application->Dispatch([&] { Choose(c.name); }); });
+        stop = true;
+        if (writer.joinable())
+            writer.join();
+        EXPECT_EQ(seen.text, c.message);
+        EXPECT_EQ(Form1->Caption(), "bird.bmp 640 x 480");
+        EXPECT_EQ(Form1->Image1->Picture().Width(), 640);
+    }
+    ::close(sock);
 }
 
 } // namespace

@@ -1,0 +1,204 @@
+// readPictureFile: the bytes of a picture file, mapped where the system allows, so that a large
+// bitmap is decoded straight from the page cache and its pages go once the decoder is past them.
+#include "platform/formats/PictureFormats.h"
+
+#include <csignal>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace formats {
+namespace {
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+class Mapping {
+public:
+    Mapping(void* data, std::size_t size) : data_(data), size_(size) {}
+    ~Mapping() { ::munmap(data_, size_); }
+    Mapping(const Mapping&) = delete;
+    Mapping& operator=(const Mapping&) = delete;
+    const std::uint8_t* data() const { return static_cast<const std::uint8_t*>(data_); }
+
+private:
+    void* data_;
+    std::size_t size_;
+};
+
+// A file that shrinks while it is mapped turns every read of its lost pages into SIGBUS. While a
+// mapping is in use, a SIGBUS inside it puts zero pages in the mapping's place (the decoder then
+// reads zeros, harmlessly) and marks the read as failed; a SIGBUS anywhere else goes to the
+// handler that was there before.
+struct GuardedRange {
+    const std::uint8_t* begin;
+    std::size_t size;
+    volatile std::sig_atomic_t shrank = 0;
+};
+
+thread_local GuardedRange* guarded = nullptr;
+struct sigaction previousBusAction;
+
+void onBusError(int, siginfo_t* info, void*)
+{
+    GuardedRange* range = guarded;
+    const auto* address = static_cast<const std::uint8_t*>(info->si_addr);
+    if (range && address >= range->begin && address < range->begin + range->size &&
+        ::mmap(const_cast<std::uint8_t*>(range->begin), range->size, PROT_READ,
+               MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
+        range->shrank = 1;
+        return;
+    }
+    // Not ours: the faulting access runs again under the earlier handler.
+    ::sigaction(SIGBUS, &previousBusAction, nullptr);
+}
+
+void installBusHandler()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action {};
+        action.sa_sigaction = onBusError;
+        action.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGBUS, &action, &previousBusAction);
+    });
+}
+
+class GuardScope {
+public:
+    explicit GuardScope(GuardedRange& range) : previous_(std::exchange(guarded, &range)) {}
+    ~GuardScope() { guarded = previous_; }
+    GuardScope(const GuardScope&) = delete;
+    GuardScope& operator=(const GuardScope&) = delete;
+
+private:
+    GuardedRange* previous_;
+};
+
+// Lets go of the whole pages of a read-only file mapping that lie inside part. They hold the
+// file's own bytes, not copies: touched again, they are read back from the file.
+void releaseMappedPages(std::span<const std::uint8_t> part)
+{
+    static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(part.data());
+    const std::uintptr_t first = (start + page - 1) / page * page;
+    const std::uintptr_t last = (start + part.size()) / page * page;
+    if (first < last)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
+std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+
+Error changedError(std::string_view name) { return Error(quoted(name) + " changed while it was read"); }
+
+bool sameSize(int fd, const struct stat& opened)
+{
+    struct stat now;
+    return ::fstat(fd, &now) == 0 && now.st_size == opened.st_size;
+}
+
+// Reads exactly size bytes from the start; false when the file ends sooner or goes on after them.
+bool readExactly(int fd, std::vector<std::uint8_t>& buffer, int& error)
+{
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const ssize_t got = ::pread(fd, buffer.data() + done, buffer.size() - done, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            error = got < 0 ? errno : 0;
+            return false;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    std::uint8_t more;
+    ssize_t got;
+    while ((got = ::pread(fd, &more, 1, static_cast<off_t>(done))) < 0 && errno == EINTR) {
+    }
+    error = got < 0 ? errno : 0;
+    return got == 0;
+}
+
+} // namespace
+
+std::optional<Error> readPictureFile(const std::string& hostPath, std::string_view name, std::uint64_t maxBytes,
+                                     const UsePictureBytes& use)
+{
+    // Without blocking: opening a FIFO waits for a writer otherwise. Anything but a regular file is
+    // refused below, before a read could wait.
+    const Descriptor fd(::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.get() < 0) {
+        const int error = errno;
+        struct stat status;
+        if (::stat(hostPath.c_str(), &status) == 0 && !S_ISREG(status.st_mode))  // a socket, for one
+            return Error(quoted(name) + " is not a file");
+        return Error("Cannot open file " + std::string(name) + ": " + std::strerror(error));
+    }
+    struct stat opened;
+    if (::fstat(fd.get(), &opened) != 0)
+        return Error("Cannot read file " + std::string(name) + ": " + std::strerror(errno));
+    if (!S_ISREG(opened.st_mode))
+        return Error(quoted(name) + " is not a file");
+    if (const int flags = ::fcntl(fd.get(), F_GETFL); flags >= 0)
+        ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+    const auto size = static_cast<std::uint64_t>(opened.st_size);
+    if (size > maxBytes)
+        return Error(quoted(name) + " is too large: " + std::to_string(size) + " bytes, the limit is " +
+                     std::to_string(maxBytes));
+
+    std::optional<Mapping> mapping;
+    std::vector<std::uint8_t> buffer;
+    if (size > 0) {
+        if (void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.get(), 0); mapped != MAP_FAILED)
+            mapping.emplace(mapped, size);
+    }
+    if (!mapping) {  // empty, or on a file system that cannot map it
+        buffer.resize(static_cast<std::size_t>(size));
+        int error = 0;
+        if (!readExactly(fd.get(), buffer, error))
+            return error != 0 ? Error("Cannot read file " + std::string(name) + ": " + std::strerror(error))
+                              : changedError(name);
+    }
+    const std::span<const std::uint8_t> bytes =
+        mapping ? std::span(mapping->data(), static_cast<std::size_t>(size)) : std::span<const std::uint8_t>(buffer);
+
+    GuardedRange range{mapping ? bytes.data() : nullptr, mapping ? bytes.size() : 0};
+    installBusHandler();
+    const GuardScope scope(range);
+    const auto changed = [&] { return range.shrank || !sameSize(fd.get(), opened); };
+    try {
+        use(bytes, mapping ? ConsumedBytes(releaseMappedPages) : ConsumedBytes());
+    } catch (...) {
+        // What use made of a changed file says nothing about the file.
+        if (changed())
+            return changedError(name);
+        throw;
+    }
+    if (changed())
+        return changedError(name);
+    return std::nullopt;
+}
+
+} // namespace formats

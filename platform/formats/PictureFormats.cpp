@@ -1,0 +1,84 @@
+#include "platform/formats/PictureFormats.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/formats/Bmp.h"
+#include "platform/formats/Ico.h"
+#include "platform/formats/Wmf.h"
+
+namespace formats {
+namespace {
+
+ErrorOr<QImage> decodeBitmap(std::span<const std::uint8_t> bytes, const Limits& limits, const ConsumedBytes& consumed)
+{
+    return decodeBmpFile(bytes, limits, consumed);
+}
+
+ErrorOr<QImage> decodeIcon(std::span<const std::uint8_t> bytes, const Limits& limits, const ConsumedBytes&)
+{
+    return decodeIcoFile(bytes, limits);
+}
+
+ErrorOr<QImage> decodeMetafile(std::span<const std::uint8_t> bytes, const Limits& limits, const ConsumedBytes&)
+{
+    auto picture = WmfPicture::parse(bytes, limits);
+    if (picture.isError())
+        return picture.error();
+    return picture.value().render();
+}
+
+// .DIB is the other name Windows gives a bitmap file; a cursor file is an icon file of type 2,
+// which the icon decoder reads.
+constexpr std::array kFormats{
+    PictureFormat{".BMP", PictureKind::Bitmap, decodeBitmap},
+    PictureFormat{".DIB", PictureKind::Bitmap, decodeBitmap},
+    PictureFormat{".ICO", PictureKind::Icon, decodeIcon},
+    PictureFormat{".CUR", PictureKind::Icon, decodeIcon},
+    PictureFormat{".WMF", PictureKind::Metafile, decodeMetafile},
+};
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+} // namespace
+
+std::span<const PictureFormat> pictureFormats() { return kFormats; }
+
+std::string pictureExtension(std::string_view path)
+{
+    const auto cut = path.find_last_of(".:\\/");
+    if (cut == std::string_view::npos || path[cut] != '.')
+        return {};
+    std::string ext(path.substr(cut));
+    std::transform(ext.begin(), ext.end(), ext.begin(), upper);
+    return ext;
+}
+
+const PictureFormat* pictureFormatOf(std::string_view path)
+{
+    const std::string ext = pictureExtension(path);
+    const auto found = std::find_if(kFormats.begin(), kFormats.end(),
+                                    [&](const PictureFormat& format) { return format.extension == ext; });
+    return found == kFormats.end() ? nullptr : &*found;
+}
+
+std::string pictureExtensionList()
+{
+    std::string list;
+    for (std::size_t i = 0; i < kFormats.size(); ++i) {
+        if (i > 0)
+            list += i + 1 == kFormats.size() ? " or " : ", ";
+        std::string ext(kFormats[i].extension);
+        std::transform(ext.begin(), ext.end(), ext.begin(), lower);
+        list += ext;
+    }
+    return list;
+}
+
+std::uint64_t maxPictureFileBytes(const Limits& limits)
+{
+    return limits.maxPixelBytes + (std::uint64_t{16} << 20);
+}
+
+} // namespace formats
