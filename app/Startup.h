@@ -5,5 +5,6 @@
 // Steps before the message loop: the splash screen is shown and painted, the forms are created.
 void StartUp();
 
-// The whole program: start-up, the message loop, the end. Returns the exit code.
+// The whole program: the command line, start-up, the message loop, the end. Returns the exit
+// code: 0, or 2 for a command line it cannot follow.
 int RunProgram(int argc, char** argv);

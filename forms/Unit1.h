@@ -49,8 +49,14 @@ public:
     void ExitBtnClick(vcl::TObject* Sender);
     void Timer2Timer(vcl::TObject* Sender);
 
+    // The file or directory of the command line (a host path), after the settings are restored:
+    // a directory is opened; a picture file is chosen with its format, drive and directory and
+    // shown as a click on it would show it. EInOutError for a path that is missing or on no drive.
+    void OpenFromCommandLine(const std::string& hostPath);
+
 private:
     void ShowChosenFile();
+    void OpenDirectory(const std::string& dosPath);
     void RestoreSettings();
     void SaveSettings();
 };

@@ -34,7 +34,8 @@ start_x() {
 }
 
 # Starts a copy of the program (so that its settings file is the test's own) with a temporary
-# home and drive table; its pid in PROGRAM_PID, the copy's path in PROGRAM.
+# home and drive table, and the arguments after the first; its pid in PROGRAM_PID, the copy's
+# path in PROGRAM.
 start_program() {
   mkdir -p "$E2E_TMP/program"
   if [ ! -x "$E2E_TMP/program/pictavo" ]; then
@@ -49,7 +50,8 @@ start_program() {
   export PICTAVO_DRIVES="${PICTAVO_DRIVES:-C=$HOME;Z=/}"
   # The exit code goes to a file: a command substitution cannot wait for this background job.
   rm -f "$E2E_TMP/exit-code"
-  (cd "$HOME" && "$program"; echo $? >"$E2E_TMP/exit-code") >"$E2E_TMP/program.log" 2>&1 &
+  shift
+  (cd "$HOME" && "$program" "$@"; echo $? >"$E2E_TMP/exit-code") >"$E2E_TMP/program.log" 2>&1 &
   PROGRAM_PID=$!
 }
 

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The command line of the real program: a picture file opens in its format, drive and directory
+# and shows as a click would (caption, selected row); a directory opens the browser there; both
+# override the remembered drive and directory, and Exit saves them as usual. A missing file and
+# a file on no drive give an error box, and the browser still starts and exits with 0.
+source "$(dirname "$0")/lib.sh"
+program="$1"
+start_x 1024x768
+mkdir -p "$E2E_TMP/home/pics" "$E2E_TMP/elsewhere" "$E2E_TMP/program"
+"$2" "$E2E_TMP/home/pics"
+"$2" "$E2E_TMP/elsewhere"
+ini="$E2E_TMP/program/pictavo.ini"
+home="$E2E_TMP/home"
+
+# Remembered: drive C:, its root, metafiles; "Last Dir." is on, so Exit saves what it shows.
+remembered() { printf '[Dialog]\r\nDrive=C\r\nDirectory=C:\\\r\nFilter=WMF\r\n' >"$ini"; }
+
+exit_program() {
+  click_at "$main" $((7 + 486 + 35)) $((7 + 276 + 19))
+  local code
+  code="$(wait_exit 10)"
+  [ "$code" = 0 ] || fail "$1: exit code $code; log: $(cat "$E2E_TMP/program.log")"
+}
+
+setting() { tr -d '\r' <"$ini" | sed -n "s/^$1=//p"; }
+
+# A picture file: its caption, its row selected in the file list, and the settings after Exit.
+open_picture() {
+  local file="$1" caption="$2" filter="$3"
+  remembered
+  start_program "$program" "$home/pics/$file"
+  main="$(wait_window "^${caption//./\\.}\$")" || fail "$file: no window titled '$caption'; log: $(cat "$E2E_TMP/program.log")"
+  sleep 0.5
+  local shot
+  shot="$(screenshot "command-line-$file" "$main")"
+  # The file is the only one of its format: the first row of the file list, highlighted.
+  [ "$(pixel "$shot" $((7 + 450 + 130)) $((7 + 98 + 1 + 8)))" = "0,0,128" ] || fail "$file: its row is not selected"
+  exit_program "$file"
+  [ "$(setting Filter)" = "$filter" ] || fail "$file: saved filter '$(setting Filter)'"
+  [ "$(setting Drive)" = C ] || fail "$file: saved drive '$(setting Drive)'"
+  [ "$(setting Directory)" = 'C:\pics' ] || fail "$file: saved directory '$(setting Directory)'"
+}
+
+open_picture bird.bmp "bird.bmp 640 x 480" BMP
+open_picture shapes.wmf "shapes.wmf 400 x 300" WMF
+open_picture ball.ico "ball.ico 32 x 32" ICO
+
+# A directory: the browser opens there, in the remembered format.
+remembered
+start_program "$program" "$home/pics"
+main="$(wait_window '^Pictavo   \{')" || fail "directory: no main window"
+sleep 1
+exit_program directory
+[ "$(setting Directory)" = 'C:\pics' ] || fail "directory: saved directory '$(setting Directory)'"
+[ "$(setting Filter)" = WMF ] || fail "directory: saved filter '$(setting Filter)'"
+
+# An error box titled with the application's title, over a main window that still works.
+expect_error_box() {
+  local what="$1"
+  local box
+  box="$(wait_window '^Pictavo \{BMP, WMF, ICO\}$')" || fail "$what: no error box; log: $(cat "$E2E_TMP/program.log")"
+  main="$(wait_window '^Pictavo   \{')" || fail "$what: no main window"
+  sleep 1
+  screenshot "command-line-$what" root >/dev/null
+  xdotool windowactivate --sync "$box" key Return
+  wait_no_window '^Pictavo \{BMP, WMF, ICO\}$' || fail "$what: the error box did not close"
+  sleep 0.5
+  exit_program "$what"
+  [ "$(setting Directory)" = 'C:\' ] || fail "$what: saved directory '$(setting Directory)'"
+}
+
+remembered
+start_program "$program" "$home/pics/missing.bmp"
+expect_error_box missing-file
+
+remembered
+# The program's own folder stays on a drive, so that its settings are read and written.
+PICTAVO_DRIVES="C=$home;P=$E2E_TMP/program" start_program "$program" "$E2E_TMP/elsewhere/bird.bmp"
+expect_error_box on-no-drive
+
+echo "e2e command line: passed"
