@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "platform/vcl/ErrorReportText.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Drives.h"
 #include "platform/win/HelpEngine.h"
@@ -105,10 +106,7 @@ void TApplication::HandleException(const std::exception& error)
         OnException(error);
         return;
     }
-    if (auto* e = dynamic_cast<const Exception*>(&error))
-        ShowException(e->Message());
-    else
-        ShowException(error.what());
+    ShowException(ErrorReportText(error));
 }
 
 void TApplication::ShowException(const std::string& message)

@@ -129,11 +129,18 @@ void TPicture::LoadFromFile(const std::string& dosPath)
         throw EInvalidGraphic("Unknown picture file extension (" + formats::pictureExtension(dosPath) + ")");
     std::unique_ptr<TGraphic> graphic = NewGraphic(format->kind);
     const std::filesystem::path host = win::ResolveDosPath(dosPath);
-    const auto failed = formats::readPictureFile(
-        host.native(), dosPath, formats::maxPictureFileBytes(formats::defaultLimits()),
-        [&](std::span<const std::uint8_t> bytes, const formats::ConsumedBytes& consumed) {
-            graphic->LoadFromFileBytes(bytes, consumed);
-        });
+    std::optional<formats::Error> failed;
+    try {
+        failed = formats::readPictureFile(
+            host.native(), dosPath, formats::maxPictureFileBytes(formats::defaultLimits()),
+            [&](std::span<const std::uint8_t> bytes, const formats::ConsumedBytes& consumed) {
+                graphic->LoadFromFileBytes(bytes, consumed);
+            });
+    } catch (const EInvalidGraphic& e) {
+        // The reason names the file, so that the error report can say which one it was.
+        const std::string name = dosPath.substr(dosPath.find_last_of(":\\") + 1);
+        throw EInvalidGraphic(e.Message(), name + ": " + e.Detail());
+    }
     if (failed)
         throw EInOutError(failed->message());
     SetGraphic(std::move(graphic));

@@ -152,7 +152,7 @@ TEST_F(MainWindow, ABrokenBitmapLeavesTheGoodOneInPlace)
     Choose("bird.bmp");
     const auto seen = testkit::AnswerMessageBox([&] { Application->Dispatch([&] { Choose("broken.bmp"); }); });
     EXPECT_EQ(seen.title, "Pictavo {BMP, WMF, ICO}");
-    EXPECT_EQ(seen.text, "Bitmap image is not valid.");
+    EXPECT_EQ(seen.text, "Bitmap image is not valid.\nbroken.bmp: unknown header size 1836345698.");
     EXPECT_EQ(Form1->Caption(), "bird.bmp 640 x 480");
     EXPECT_EQ(Form1->Image1->Picture().Width(), 640);
 }
