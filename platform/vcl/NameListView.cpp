@@ -224,6 +224,17 @@ void NameListView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // With nothing selected, the platform's list box starts from the ends: Down and Home select
+    // the first row, Up and End the last (the view's own cursor would skip the first row).
+    const int rows = model() ? model()->rowCount() : 0;
+    if (SelectedRow() < 0 && rows > 0) {
+        const int key = event->key();
+        if (key == Qt::Key_Down || key == Qt::Key_Home || key == Qt::Key_Up || key == Qt::Key_End) {
+            SelectRow(key == Qt::Key_Down || key == Qt::Key_Home ? 0 : rows - 1);
+            event->accept();
+            return;
+        }
+    }
     QListView::keyPressEvent(event);
 }
 

@@ -348,6 +348,52 @@ TEST_F(FileCtrlsTest, ArrowKeysMoveTheSelectionAndRaiseOnKeyDown)
     EXPECT_EQ(keys, expected);
 }
 
+// As the platform's list box: with nothing selected, Down and Home select the first file, Up and
+// End the last; with a selection the keys move it. Either way they only select.
+TEST_F(FileCtrlsTest, KeysFromNothingFirstAndLastSelected)
+{
+    struct Case {
+        const char* directory;  // with the mask *.*: PICTURES lists five files, EMPTY none
+        const char* mask;
+        int selected;
+        Qt::Key key;
+        int expected;
+    };
+    const Case cases[] = {
+        {"C:\\PICTURES", "*.*", -1, Qt::Key_Down, 0},
+        {"C:\\PICTURES", "*.*", -1, Qt::Key_Home, 0},
+        {"C:\\PICTURES", "*.*", -1, Qt::Key_Up, 4},
+        {"C:\\PICTURES", "*.*", -1, Qt::Key_End, 4},
+        {"C:\\PICTURES", "*.*", 0, Qt::Key_Down, 1},
+        {"C:\\PICTURES", "*.*", 0, Qt::Key_Up, 0},
+        {"C:\\PICTURES", "*.*", 0, Qt::Key_End, 4},
+        {"C:\\PICTURES", "*.*", 4, Qt::Key_Down, 4},
+        {"C:\\PICTURES", "*.*", 4, Qt::Key_Up, 3},
+        {"C:\\PICTURES", "*.*", 4, Qt::Key_Home, 0},
+        {"C:\\", "*.bmp", -1, Qt::Key_Down, 0},
+        {"C:\\", "*.bmp", -1, Qt::Key_Up, 0},
+        {"C:\\", "*.bmp", -1, Qt::Key_End, 0},
+        {"C:\\EMPTY", "*.*", -1, Qt::Key_Down, -1},
+    };
+    auto* list = Make<TFileListBox>();
+    ShowForm();
+    for (const Case& c : cases) {
+        list->SetMask(c.mask);
+        list->SetDirectory(c.directory);
+        form_->SetFocus();
+        list->SetFocus();  // a freshly filled list that gets the focus, as by Tab
+        if (c.selected >= 0)
+            list->SetItemIndex(c.selected);
+        QTest::keyClick(View(list), c.key);
+        EXPECT_EQ(list->ItemIndex(), c.expected) << c.directory << " from " << c.selected << " key " << QTest::toString(c.key);
+    }
+    // One file: one key selects it, and its name is there for Enter.
+    list->SetMask("*.bmp");
+    list->SetDirectory("C:\\");
+    QTest::keyClick(View(list), Qt::Key_Down);
+    EXPECT_EQ(list->FileName(), "C:\\bird.bmp");
+}
+
 TEST_F(FileCtrlsTest, EnterInAnEmptyListRaisesOnKeyDownWithNothingSelected)
 {
     auto* list = Make<TFileListBox>();
