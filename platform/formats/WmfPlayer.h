@@ -49,6 +49,7 @@ private:
     QPointF toDevice(int x, int y) const;
     QRectF deviceRect(int left, int top, int right, int bottom) const;
     QPolygonF devicePoints(const Params& p, std::size_t word, std::size_t count) const;
+    QPolygon deviceIntPoints(const Params& p, std::size_t word, std::size_t count) const;
     QRegion deviceRegion(const Region& region) const;
     double deviceWidth(double logical) const;
     int penWidth() const;
@@ -61,7 +62,9 @@ private:
     QPen qtPen() const;
     QBrush qtBrush(const Brush& brush) const;
     QRectF insideFrame(QRectF rect) const;
+    bool admitPath(const QPainterPath& path, bool fill);
     void drawPath(const QPainterPath& path, bool fill);
+    void drawPolygons(const std::vector<QPolygon>& polygons);
     void drawPolyline(const Params& p);
     void drawPolygon(const Params& p);
     void drawPolyPolygon(const Params& p);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/formats/WmfScanConverter.h"
+
 namespace formats::wmf {
 
 QPen Player::qtPen() const
@@ -90,7 +92,7 @@ QRectF Player::insideFrame(QRectF rect) const
     return rect.adjusted(half, half, -half, -half);
 }
 
-void Player::drawPath(const QPainterPath& path, bool fill)
+bool Player::admitPath(const QPainterPath& path, bool fill)
 {
     // Where the outline's pixels reach: half the pen each side, and the last pixel's width.
     int pen = (dc_.pen.style & PS_STYLE_MASK) == PS_NULL ? 0 : std::max(penWidth(), 1);
@@ -100,12 +102,36 @@ void Player::drawPath(const QPainterPath& path, bool fill)
     std::uint64_t work = std::uint64_t(path.elementCount());
     if (!fill)
         work += std::uint64_t(std::min(path.length(), 1e9) * std::max(pen, 1));
-    if (!admit(bounds, work, fill))
-        return;
-    if (rasterModeForRop2(dc_.rop2).leavesDestination)
+    return admit(bounds, work, fill) && !rasterModeForRop2(dc_.rop2).leavesDestination;
+}
+
+void Player::drawPath(const QPainterPath& path, bool fill)
+{
+    if (!admitPath(path, fill))
         return;
     prepareShape(fill);
     painter_->drawPath(path);
+}
+
+// Polygons are filled by our own scan converter, which follows GDI's rule for the pixels along
+// their edges, then outlined by the pen.
+void Player::drawPolygons(const std::vector<QPolygon>& polygons)
+{
+    QPainterPath outline;
+    for (const QPolygon& polygon : polygons) {
+        outline.addPolygon(QPolygonF(polygon));
+        outline.closeSubpath();
+    }
+    if (outline.isEmpty() || !admitPath(outline, true))
+        return;
+    prepareShape(true);
+    QBrush brush = painter_->brush();
+    if (brush.style() != Qt::NoBrush) {
+        scanPolygons(polygons, dc_.polyFillMode == WINDING, target_.toAlignedRect(),
+                     [&](int y, int left, int right) { painter_->fillRect(QRect(left, y, right - left, 1), brush); });
+    }
+    painter_->setBrush(Qt::NoBrush);
+    painter_->drawPath(outline);
 }
 
 namespace {
@@ -114,6 +140,11 @@ namespace {
 QRectF gdiFigure(QRectF rect) { return rect.adjusted(0, 0, -1, -1); }
 
 } // namespace
+
+QPolygon Player::deviceIntPoints(const Params& p, std::size_t word, std::size_t count) const
+{
+    return devicePoints(p, word, count).toPolygon();
+}
 
 QPolygonF Player::devicePoints(const Params& p, std::size_t word, std::size_t count) const
 {
@@ -136,33 +167,24 @@ void Player::drawPolyline(const Params& p)
 
 void Player::drawPolygon(const Params& p)
 {
-    QPolygonF points = devicePoints(p, 1, p.u16(0));
-    if (points.size() < 2)
-        return;
-    QPainterPath path;
-    path.addPolygon(points);
-    path.closeSubpath();
-    path.setFillRule(dc_.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
-    drawPath(path, true);
+    QPolygon points = deviceIntPoints(p, 1, p.u16(0));
+    if (points.size() >= 2)
+        drawPolygons({points});
 }
 
 void Player::drawPolyPolygon(const Params& p)
 {
-    std::size_t polygons = p.u16(0);
-    std::size_t word = 1 + polygons;
-    QPainterPath path;
-    path.setFillRule(dc_.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
-    for (std::size_t i = 0; i < polygons; ++i) {
-        std::size_t count = p.u16(1 + i);
-        QPolygonF points = devicePoints(p, word, count);
-        word += 2 * count;
-        if (points.size() < 2)
-            continue;
-        path.addPolygon(points);
-        path.closeSubpath();
+    std::size_t count = p.u16(0);
+    std::size_t word = 1 + count;
+    std::vector<QPolygon> polygons;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t points = p.u16(1 + i);
+        QPolygon polygon = deviceIntPoints(p, word, points);
+        word += 2 * points;
+        if (polygon.size() >= 2)
+            polygons.push_back(std::move(polygon));
     }
-    if (!path.isEmpty())
-        drawPath(path, true);
+    drawPolygons(polygons);
 }
 
 void Player::drawRectangle(const Params& p)

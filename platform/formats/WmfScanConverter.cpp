@@ -1,0 +1,87 @@
+#include "platform/formats/WmfScanConverter.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace formats::wmf {
+
+namespace {
+
+struct Edge {
+    std::int64_t x0, y0, x1, y1;  // y0 < y1
+    int direction;                // +1 downwards in the figure's order, -1 upwards
+};
+
+std::int64_t ceilDiv(std::int64_t num, std::int64_t den)  // den > 0
+{
+    std::int64_t q = num / den;
+    return q + ((num % den != 0) && (num > 0) ? 1 : 0);
+}
+
+// The first pixel at or right of where the edge crosses row y.
+std::int64_t crossing(const Edge& e, std::int64_t y)
+{
+    std::int64_t dy = e.y1 - e.y0;
+    return ceilDiv(e.x0 * dy + (y - e.y0) * (e.x1 - e.x0), dy);
+}
+
+} // namespace
+
+void scanPolygons(const std::vector<QPolygon>& polygons, bool winding, const QRect& rows,
+                  const std::function<void(int y, int left, int right)>& span)
+{
+    std::vector<Edge> edges;
+    for (const QPolygon& polygon : polygons) {
+        for (qsizetype i = 0; i < polygon.size(); ++i) {
+            QPoint a = polygon[i], b = polygon[(i + 1) % polygon.size()];
+            if (a.y() == b.y())
+                continue;
+            if (a.y() < b.y())
+                edges.push_back({a.x(), a.y(), b.x(), b.y(), 1});
+            else
+                edges.push_back({b.x(), b.y(), a.x(), a.y(), -1});
+        }
+    }
+    if (edges.empty() || rows.isEmpty())
+        return;
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+    std::int64_t top = std::max<std::int64_t>(edges.front().y0, rows.top());
+    std::int64_t lowest = std::max_element(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) {
+                              return a.y1 < b.y1;
+                          })->y1;
+    std::int64_t bottom = std::min<std::int64_t>(std::int64_t(rows.bottom()) + 1, lowest);
+
+    std::vector<const Edge*> active;
+    std::vector<std::pair<std::int64_t, int>> crossings;
+    std::size_t next = 0;
+    std::int64_t left = rows.left(), right = std::int64_t(rows.right()) + 1;
+    for (std::int64_t y = top; y < bottom; ++y) {
+        while (next < edges.size() && edges[next].y0 <= y)
+            active.push_back(&edges[next++]);
+        std::erase_if(active, [y](const Edge* e) { return e->y1 <= y; });
+        crossings.clear();
+        for (const Edge* e : active)
+            crossings.emplace_back(crossing(*e, y), e->direction);
+        std::sort(crossings.begin(), crossings.end());
+        // Runs between consecutive crossings that are inside, adjacent ones joined.
+        int count = 0;
+        std::int64_t from = 0, to = 0;
+        for (std::size_t i = 0; i + 1 < crossings.size(); ++i) {
+            count += winding ? crossings[i].second : 1;
+            if (winding ? count == 0 : !(count & 1))
+                continue;
+            std::int64_t a = std::max(crossings[i].first, left), b = std::min(crossings[i + 1].first, right);
+            if (a >= b)
+                continue;
+            if (a > to && from < to)
+                span(int(y), int(from), int(to)), from = a;
+            else if (from >= to)
+                from = a;
+            to = b;
+        }
+        if (from < to)
+            span(int(y), int(from), int(to));
+    }
+}
+
+} // namespace formats::wmf
