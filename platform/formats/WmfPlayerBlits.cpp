@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/formats/WmfBitmaps.h"
+#include "platform/formats/WmfStretch.h"
 
 namespace formats::wmf {
 
@@ -12,28 +13,6 @@ namespace {
 // Largest destination, in pixels, that a raster operation mixing pattern and source is worked
 // out for pixel by pixel; larger ones copy the source.
 constexpr double maxCombinedPixels = 4096.0 * 4096.0;
-
-// HALFTONE shrinks by averaging; the other modes pick pixels.
-void drawImageMirrored(QPainter& painter, const QRectF& dest, bool mirrorX, bool mirrorY, const QImage& image,
-                       const QRectF& source, bool halftone = false)
-{
-    QSize size = dest.size().toSize();
-    bool shrinks = size.width() <= source.width() && size.height() <= source.height() && size != source.size().toSize();
-    if (halftone && shrinks && !size.isEmpty()) {
-        QImage part = image.copy(source.toAlignedRect()).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        drawImageMirrored(painter, dest, mirrorX, mirrorY, part, QRectF(part.rect()));
-        return;
-    }
-    if (!mirrorX && !mirrorY) {
-        painter.drawImage(dest, image, source);
-        return;
-    }
-    painter.save();
-    painter.translate(dest.center());
-    painter.scale(mirrorX ? -1 : 1, mirrorY ? -1 : 1);
-    painter.drawImage(QRectF(-dest.width() / 2, -dest.height() / 2, dest.width(), dest.height()), image, source);
-    painter.restore();
-}
 
 // Keeps the part of the source inside the bitmap, and the part of the destination it lands on:
 // GDI draws nothing for the rest.
@@ -154,29 +133,32 @@ void Player::blit(std::uint32_t rop, QRectF dest, bool mirrorX, bool mirrorY, co
         painter_->fillRect(dest, QColor(*op->raster.constant));
         return;
     }
+    QRect device = dest.toRect();
+    QRect visible = device.intersected(target_.toAlignedRect());
+    if (visible.isEmpty())
+        return;
+    auto stretched = [&] {
+        return stretchBits(*source, sourceRect.toRect(), device.size(), visible.translated(-device.topLeft()), mirrorX,
+                           mirrorY, dc_.stretchMode);
+    };
     switch (op->xTable) {
     case 0b0000: painter_->fillRect(dest, Qt::black); return;
     case 0b1111: painter_->fillRect(dest, Qt::white); return;
     case 0b1100: painter_->fillRect(dest, qtBrush(dc_.brush)); return;
-    case 0b1010:
-        drawImageMirrored(*painter_, dest, mirrorX, mirrorY, *source, sourceRect, dc_.stretchMode == HALFTONE);
-        return;
+    case 0b1010: painter_->drawImage(visible.topLeft(), stretched()); return;
     case 0b0101: {
-        QImage inverted = source->copy(sourceRect.toAlignedRect()).convertToFormat(QImage::Format_RGB32);
+        QImage inverted = stretched();
         inverted.invertPixels();
-        drawImageMirrored(*painter_, dest, mirrorX, mirrorY, inverted, QRectF(inverted.rect()));
+        painter_->drawImage(visible.topLeft(), inverted);
         return;
     }
     default: break;
     }
     // X mixes pattern and source (or is the inverted pattern): worked out pixel by pixel where
     // the destination shows.
-    QRect visible = dest.intersected(target_).toAlignedRect();
-    if (visible.isEmpty())
-        return;
     if (double(visible.width()) * visible.height() > maxCombinedPixels) {
         if (source)
-            drawImageMirrored(*painter_, dest, mirrorX, mirrorY, *source, sourceRect);
+            painter_->drawImage(visible.topLeft(), stretched());
         return;
     }
     QImage pattern(visible.size(), QImage::Format_RGB32);
@@ -185,13 +167,11 @@ void Player::blit(std::uint32_t rop, QRectF dest, bool mirrorX, bool mirrorY, co
         p.setBrushOrigin(dc_.mapping.deviceOrigin - visible.topLeft());
         p.fillRect(pattern.rect(), qtBrush(dc_.brush));
     }
-    QImage stretched(visible.size(), QImage::Format_RGB32);
-    stretched.fill(Qt::black);
-    if (source) {
-        QPainter p(&stretched);
-        drawImageMirrored(p, dest.translated(-visible.topLeft()), mirrorX, mirrorY, *source, sourceRect);
-    }
-    painter_->drawImage(visible.topLeft(), combine(pattern, stretched, op->xTable));
+    QImage mixed(visible.size(), QImage::Format_RGB32);
+    mixed.fill(Qt::black);
+    if (source)
+        mixed = stretched();
+    painter_->drawImage(visible.topLeft(), combine(pattern, mixed, op->xTable));
 }
 
 } // namespace formats::wmf

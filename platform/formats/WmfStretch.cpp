@@ -1,0 +1,87 @@
+#include "platform/formats/WmfStretch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace formats::wmf {
+
+namespace {
+
+// The source pixels [first, last] that make destination pixel d along one axis; for HALFTONE,
+// last is the neighbour that first is mixed with at weight t.
+struct Taps {
+    int first = 0, last = 0;
+    double t = 0;
+};
+
+std::vector<Taps> axisTaps(std::int64_t from, std::int64_t to, std::int64_t s, std::int64_t d, int mode)
+{
+    std::vector<Taps> taps;
+    taps.reserve(std::size_t(to - from));
+    for (std::int64_t i = from; i < to; ++i) {
+        Taps tap;
+        if (mode == STRETCH_HALFTONE) {
+            double at = double(i) * double(s) / double(d);
+            tap.first = int(std::min<std::int64_t>(std::int64_t(at), s - 1));
+            tap.last = int(std::min<std::int64_t>(tap.first + 1, s - 1));
+            tap.t = at - tap.first;
+        } else if (d >= s) {
+            tap.first = tap.last = int(((2 * i + 1) * s - 1) / (2 * d));
+        } else {
+            // Source pixel j lands on the destination pixel floor((2j + 1) d / 2s).
+            auto firstOf = [&](std::int64_t k) { return (2 * k * s - d + 2 * d - 1) / (2 * d); };
+            tap.first = int(std::clamp<std::int64_t>(firstOf(i), 0, s - 1));
+            tap.last = int(std::clamp<std::int64_t>(firstOf(i + 1) - 1, tap.first, s - 1));
+        }
+        taps.push_back(tap);
+    }
+    return taps;
+}
+
+QRgb mix(QRgb a, QRgb b, double t)
+{
+    auto channel = [t](int x, int y) { return int(std::lround(x + (y - x) * t)); };
+    return qRgb(channel(qRed(a), qRed(b)), channel(qGreen(a), qGreen(b)), channel(qBlue(a), qBlue(b)));
+}
+
+} // namespace
+
+QImage stretchBits(const QImage& image, const QRect& source, QSize size, const QRect& visible, bool mirrorX,
+                   bool mirrorY, int mode)
+{
+    QImage src = image.copy(source).convertToFormat(QImage::Format_RGB32);
+    QImage out(visible.size(), QImage::Format_RGB32);
+    if (src.isNull() || out.isNull())
+        return out;
+    // Mirroring turns the visible part around within the destination.
+    int left = mirrorX ? size.width() - visible.right() - 1 : visible.left();
+    int top = mirrorY ? size.height() - visible.bottom() - 1 : visible.top();
+    auto xs = axisTaps(left, left + visible.width(), src.width(), size.width(), mode);
+    auto ys = axisTaps(top, top + visible.height(), src.height(), size.height(), mode);
+    auto pixel = [&](int x, int y) { return reinterpret_cast<const QRgb*>(src.constScanLine(y))[x]; };
+    for (int row = 0; row < out.height(); ++row) {
+        const Taps& ty = ys[std::size_t(mirrorY ? out.height() - 1 - row : row)];
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(row));
+        for (int col = 0; col < out.width(); ++col) {
+            const Taps& tx = xs[std::size_t(mirrorX ? out.width() - 1 - col : col)];
+            QRgb value;
+            if (mode == STRETCH_HALFTONE) {
+                value = mix(mix(pixel(tx.first, ty.first), pixel(tx.last, ty.first), tx.t),
+                            mix(pixel(tx.first, ty.last), pixel(tx.last, ty.last), tx.t), ty.t);
+            } else if (mode == BLACKONWHITE || mode == WHITEONBLACK) {
+                value = mode == BLACKONWHITE ? 0xFFFFFFFFu : 0xFF000000u;
+                for (int y = ty.first; y <= ty.last; ++y)
+                    for (int x = tx.first; x <= tx.last; ++x)
+                        value = mode == BLACKONWHITE ? value & pixel(x, y) : value | pixel(x, y);
+            } else {
+                value = pixel(tx.last, ty.last);
+            }
+            line[col] = value | 0xFF000000u;
+        }
+    }
+    return out;
+}
+
+} // namespace formats::wmf
