@@ -111,7 +111,7 @@ void TIcon::LoadFromBytes(std::span<const std::uint8_t> bytes)
 void TMetafile::Draw(QPainter& painter, const QRect& target) const
 {
     if (picture_)
-        picture_->play(painter, QRectF(target));
+        played_.Draw(*picture_, painter, target);
 }
 
 void TMetafile::LoadFromBytes(std::span<const std::uint8_t> bytes)
@@ -120,6 +120,7 @@ void TMetafile::LoadFromBytes(std::span<const std::uint8_t> bytes)
     if (parsed.isError())
         throw EInvalidGraphic("Metafile is not valid", parsed.error().message());
     picture_ = std::make_shared<formats::WmfPicture>(parsed.release());
+    played_.Clear();
 }
 
 void TPicture::LoadFromFile(const std::string& dosPath)

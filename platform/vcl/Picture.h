@@ -10,6 +10,7 @@
 #include "platform/formats/Dib.h"
 #include "platform/formats/Wmf.h"
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/MetafileCache.h"
 
 class QPainter;
 
@@ -76,6 +77,7 @@ private:
     QImage image_;
 };
 
+// A metafile: played once for the size it is drawn at, then repainted from the pixels it drew.
 class TMetafile : public TGraphic {
 public:
     int Width() const override { return picture_ ? picture_->width() : 0; }
@@ -86,6 +88,7 @@ public:
 
 private:
     std::shared_ptr<formats::WmfPicture> picture_;
+    mutable MetafileCache played_;
 };
 
 class TPicture {

@@ -1,0 +1,116 @@
+// A scroll step in the enlarged view, through the real main window and view: an 8000 x 8000
+// metafile of 100,000 records against an 8000 x 8000 24-bit bitmap. Each iteration moves the
+// vertical scroll bar by 60 pixels (down to the end, then up again) and repaints the view; 400
+// steps are three sweeps. Counters: the opening's first paint, the median and the slowest step.
+// Run under a display (xvfb-run -s "-screen 0 1920x1080x24") for a screen-sized view.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <QImage>
+
+#include "app/Startup.h"
+#include "forms/Unit1.h"
+#include "forms/ViewWin.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Drives.h"
+#include "tests/formats/WmfBuilder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kSide = 8000;
+
+// Rectangles, ellipses and lines in a few pens and brushes across the whole picture.
+void WriteMetafile(const fs::path& path)
+{
+    wmfbuilder::WmfBuilder b;
+    b.placeable(0, 0, kSide, kSide, 96).setWindowOrg(0, 0).setWindowExt(kSide, kSide);
+    b.createPen(0, 1, wmfbuilder::rgb(0, 0, 0)).createBrush(0, wmfbuilder::rgb(200, 220, 90)).selectObject(0).selectObject(1);
+    std::uint32_t state = 1;
+    auto next = [&](int range) { return int((state = state * 1664525u + 1013904223u) >> 8) % range; };
+    for (int i = 0; i < 33330; ++i) {
+        const int x = next(kSide - 200), y = next(kSide - 200);
+        b.rectangle(x, y, x + next(200), y + next(200)).ellipse(x, y, x + next(150), y + next(150));
+        b.lineTo(next(kSide), next(kSide));
+    }
+    const wmfbuilder::Bytes bytes = b.build();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+void WriteBitmap(const fs::path& path)
+{
+    QImage image(kSide, kSide, QImage::Format_RGB888);
+    for (int y = 0; y < kSide; ++y) {
+        std::uint8_t* line = image.scanLine(y);
+        for (int x = 0; x < kSide * 3; ++x)
+            line[x] = std::uint8_t(x * 7 + y * 13);
+    }
+    image.save(QString::fromStdString(path.string()), "BMP");
+}
+
+void ScrollStep(benchmark::State& state, const std::string& dosPath)
+{
+    Form1->Image1->Picture().LoadFromFile(dosPath);
+    Form1->Image1Click(Form1->Image1);
+    vcl::Application->ProcessMessages();
+    vcl::TControlScrollBar& bar = ViewForm->VertScrollBar();
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    bar.SetPosition(0);
+    const auto opened = Clock::now();
+    ViewForm->Repaint();
+    state.counters["open_ms"] = ms(Clock::now() - opened);
+    std::vector<double> steps;
+    const int end = kSide - ViewForm->ClientHeight();
+    int position = 0, step = 60;
+    for (auto _ : state) {
+        if (position + step > end || position + step < 0)
+            step = -step;
+        position += step;
+        const auto start = Clock::now();
+        bar.SetPosition(position);
+        ViewForm->Repaint();
+        steps.push_back(ms(Clock::now() - start));
+    }
+    std::sort(steps.begin(), steps.end());
+    state.counters["median_ms"] = steps[steps.size() / 2];
+    state.counters["slowest_ms"] = steps.back();
+    ViewForm->Hide();
+    state.counters["view_height"] = ViewForm->ClientHeight();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    vcl::InitApplication(argc, argv);
+    StartUp();
+    Form1->IniEditor1->SetFileName("");
+    Form1->Show();
+    vcl::Application->ProcessMessages();
+
+    std::string base = (fs::temp_directory_path() / "pictavo-bench-scroll-XXXXXX").string();
+    if (!::mkdtemp(base.data()))
+        return 1;
+    WriteMetafile(fs::path(base) / "big.wmf");
+    WriteBitmap(fs::path(base) / "big.bmp");
+    const std::string wmf = win::HostToDosPath(fs::path(base) / "big.wmf");
+    const std::string bmp = win::HostToDosPath(fs::path(base) / "big.bmp");
+    benchmark::RegisterBenchmark("ViewScrollStep/metafile-8000x8000-100k-records", [&](benchmark::State& s) { ScrollStep(s, wmf); })
+        ->Unit(benchmark::kMillisecond)->Iterations(400);
+    benchmark::RegisterBenchmark("ViewScrollStep/bitmap-8000x8000-24bit", [&](benchmark::State& s) { ScrollStep(s, bmp); })
+        ->Unit(benchmark::kMillisecond)->Iterations(400);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    fs::remove_all(base);
+    vcl::Application->DestroyComponents();  // the main window's timer has freed the splash screen
+    return 0;
+}
