@@ -1,13 +1,38 @@
 #!/usr/bin/env bash
-# Installs every Debian package that the build, the program, the tests and the benchmarks need.
+# Installs every Debian package that the build, the program, the tests, the benchmark scripts and
+# the README's commands need. scripts/check_packages.sh fails when something they call comes from
+# a package missing here. One package a line, so that additions merge cleanly.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
-  fonts-liberation fonts-wine fontconfig
-  xvfb openbox xdotool x11-utils x11-apps imagemagick
+  # build
+  build-essential
+  cmake
+  ninja-build
+  pkg-config
+  qt6-base-dev
+  qt6-base-dev-tools
+  libgl-dev
+  libxcb1-dev
+  # tests, benchmarks, fuzzing
+  libgtest-dev
+  libgmock-dev
+  libbenchmark-dev
+  clang
+  libclang-rt-14-dev
+  # the fonts the forms name
+  fonts-liberation
+  fonts-wine
+  fontconfig
+  # end-to-end tests: X server, window manager, input, window queries, screenshots
+  xvfb
+  openbox
+  xdotool
+  x11-utils
+  imagemagick
+  # the desktop entry's check; libwmf's wmf2gd and its fonts for the metafile benchmark
+  desktop-file-utils
+  libwmf-bin
+  fonts-urw-base35
 )
 missing=()
 for p in "${packages[@]}"; do

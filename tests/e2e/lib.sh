@@ -1,10 +1,17 @@
 # Shared steps of the end-to-end tests: a private X server with a window manager, the program
 # started with a temporary home, windows found by title, clicks and screenshots.
+#
+# Nothing here sleeps for a fixed time to let the program catch up: every step waits for what it
+# needs (a window, a title, a pixel) up to a timeout. Timeouts are generous so that the tests pass
+# on a machine several times slower than a developer's; E2E_TIMEOUT (seconds, default 30) sets
+# the default of every wait.
 set -euo pipefail
 
 E2E_TMP="$(mktemp -d)"
 E2E_PIDS=()
 E2E_ARTIFACTS="${E2E_ARTIFACTS:-$E2E_TMP/artifacts}"
+E2E_TIMEOUT="${E2E_TIMEOUT:-30}"
+E2E_FORMS="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../forms" && pwd)"
 mkdir -p "$E2E_ARTIFACTS"
 
 e2e_cleanup() {
@@ -16,22 +23,34 @@ trap e2e_cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Starts Xvfb on a free display at WIDTHxHEIGHT (default 1024x768) and openbox on it.
+# Runs COMMAND... every tenth of a second until it succeeds or TIMEOUT seconds have passed.
+poll() {
+  local timeout="$1"; shift
+  local deadline=$((SECONDS + timeout))
+  while :; do
+    "$@" && return 0
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
+
+# Starts Xvfb on a free display at WIDTHxHEIGHT (default 1024x768) and openbox on it. Xvfb picks
+# the display itself (it takes the lock file atomically), so tests that run at the same time,
+# here or in another checkout, never share a server.
 start_x() {
   local size="${1:-1024x768}"
-  local n
-  for n in $(seq 91 140); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then break; fi
-  done
-  export DISPLAY=":$n"
-  Xvfb "$DISPLAY" -screen 0 "${size}x24" -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
   E2E_PIDS+=($!)
-  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
-  xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+  poll "$E2E_TIMEOUT" grep -q '[0-9]' "$E2E_TMP/display" || fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
+  export DISPLAY=":$(tr -dc 0-9 <"$E2E_TMP/display")"
+  poll "$E2E_TIMEOUT" xdpyinfo >/dev/null 2>&1 || fail "Xvfb does not answer: $(cat "$E2E_TMP/xvfb.log")"
   openbox >"$E2E_TMP/openbox.log" 2>&1 &
   E2E_PIDS+=($!)
-  sleep 0.5
+  poll "$E2E_TIMEOUT" window_manager_running || fail "openbox did not start: $(cat "$E2E_TMP/openbox.log")"
 }
+
+# A window manager announces itself through _NET_SUPPORTING_WM_CHECK on the root window.
+window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 # Starts a copy of the program (so that its settings file is the test's own) with a temporary
 # home and drive table, and the arguments after the first; its pid in PROGRAM_PID, the copy's
@@ -55,6 +74,13 @@ start_program() {
   PROGRAM_PID=$!
 }
 
+# Waits for the main window of a program just started and for the splash screen to go, so that
+# clicks reach the main window; its id goes to main.
+wait_main_window() {
+  main="$(wait_window '^Pictavo   \{')" || fail "no main window; log: $(cat "$E2E_TMP/program.log")"
+  poll "$E2E_TIMEOUT" splash_gone || fail "the splash screen did not go"
+}
+
 # Starts the X server and the program with C:\PICTURES holding a bitmap, an icon and a metafile
 # (written by the make_pictures tool); waits for the main window, whose id goes to main.
 start_with_pictures() {
@@ -62,56 +88,166 @@ start_with_pictures() {
   mkdir -p "$E2E_TMP/home/PICTURES"
   "$2" "$E2E_TMP/home/PICTURES"
   start_program "$1"
-  main="$(wait_window '^Pictavo   \{')" || fail "no main window"
-  sleep 1
+  wait_main_window
 }
+
+# xdotool search with its arguments; prints the ids found. A window destroyed while xdotool
+# walks the tree makes it stop with an X error and no answer, which would read as "no such
+# window": then it asks again.
+search_windows() {
+  local out err
+  for _ in $(seq 50); do
+    err="$E2E_TMP/search.err"
+    out="$(xdotool search "$@" 2>"$err")" || true
+    grep -q 'X Error' "$err" || { [ -z "$out" ] || echo "$out"; return 0; }
+    sleep 0.02
+  done
+  fail "xdotool search $* keeps failing: $(cat "$err")"
+}
+
+# The ids of the visible windows whose title matches the extended regular expression.
+windows_named() { search_windows --onlyvisible --name "$1"; }
 
 # Waits until a window whose title matches the regular expression exists; prints its id.
 wait_window() {
-  local pattern="$1" timeout="${2:-20}" id=""
-  for _ in $(seq $((timeout * 10))); do
-    id="$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1 || true)"
+  local pattern="$1" timeout="${2:-$E2E_TIMEOUT}" id
+  local deadline=$((SECONDS + timeout))
+  while :; do
+    id="$(windows_named "$pattern" | head -n 1)"
     [ -n "$id" ] && { echo "$id"; return 0; }
+    ((SECONDS < deadline)) || return 1
     sleep 0.1
   done
-  return 1
 }
+
+# Waits until exactly COUNT visible windows have a title matching the pattern.
+wait_window_count() {
+  local pattern="$1" count="$2" timeout="${3:-$E2E_TIMEOUT}"
+  poll "$timeout" window_count_is "$pattern" "$count"
+}
+window_count_is() { [ "$(windows_named "$1" | grep -c .)" = "$2" ]; }
 
 # Waits until no visible window matches the pattern.
-wait_no_window() {
-  local pattern="$1" timeout="${2:-10}"
-  for _ in $(seq $((timeout * 10))); do
-    xdotool search --onlyvisible --name "$pattern" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  return 1
-}
+wait_no_window() { wait_window_count "$1" 0 "${2:-$E2E_TIMEOUT}"; }
 
 window_title() { xdotool getwindowname "$1"; }
+
+# Waits until the title of a window matches the extended regular expression; on a timeout, says
+# what the title was instead.
+wait_title() {
+  local window="$1" pattern="$2" timeout="${3:-$E2E_TIMEOUT}"
+  poll "$timeout" title_matches "$window" "$pattern" && return 0
+  echo "the title of window $window is '$(window_title "$window" 2>/dev/null)', not /$pattern/" >&2
+  return 1
+}
+title_matches() { window_title "$1" 2>/dev/null | grep -Eq -- "$2"; }
+
+# Waits until a window is no longer on the screen: hidden or destroyed.
+wait_gone() {
+  local window="$1" timeout="${2:-$E2E_TIMEOUT}"
+  poll "$timeout" window_not_viewable "$window"
+}
+window_not_viewable() { ! xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+
+# The program's visible override-redirect windows: the list of an open combo box, a tool hint,
+# the splash screen.
+popups() {
+  local id
+  for id in $(search_windows --onlyvisible --class pictavo); do
+    xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' && echo "$id"
+  done
+  return 0
+}
+has_popup() { [ -n "$(popups)" ]; }
+
+# Waits until the program shows a popup window; prints its id.
+wait_popup() {
+  poll "${1:-$E2E_TIMEOUT}" has_popup || return 1
+  popups | head -n 1
+}
+
+# The ids of the visible windows of the splash screen's size (read from its form description).
+splash_windows() {
+  local scale="${QT_SCALE_FACTOR:-1}" width height id
+  width="$(awk '$1 == "ClientWidth" { print $3 * '"$scale"'; exit }' "$E2E_FORMS/Splash.form")"
+  height="$(awk '$1 == "ClientHeight" { print $3 * '"$scale"'; exit }' "$E2E_FORMS/Splash.form")"
+  for id in $(search_windows --onlyvisible --class pictavo); do
+    [ "$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Geometry: //p')" = "${width}x${height}" ] &&
+      echo "$id"
+  done
+  return 0
+}
+splash_visible() { [ -n "$(splash_windows)" ]; }
+splash_gone() { ! splash_visible; }
+
+# The rectangle of a control in the client area of its window, as "left top width height" in
+# screen pixels, read from the form description: FORM is the description's name (Unit1 for
+# forms/Unit1.form), CONTROL the control's name. A control's Left and Top count from its parent's
+# client area, which a single-line panel border moves in by one pixel; the form's own Left and
+# Top place the window and do not count. Scaled by QT_SCALE_FACTOR when that is set.
+control_rect() {
+  local form="$E2E_FORMS/$1.form" control="$2"
+  [ -f "$form" ] || fail "no form description $form"
+  awk -v want="$control" -v scale="${QT_SCALE_FACTOR:-1}" '
+    /^ *object / {
+      depth++; name[depth] = $2; sub(/:$/, "", name[depth]); if ($3 == "") name[depth] = ""
+      left[depth] = top[depth] = width[depth] = height[depth] = inset[depth] = 0; next
+    }
+    /^ *end$/ {
+      if (name[depth] == want) {
+        x = left[depth]; y = top[depth]
+        for (k = 2; k < depth; k++) { x += left[k] + inset[k]; y += top[k] + inset[k] }
+        printf "%d %d %d %d\n", x * scale, y * scale, width[depth] * scale, height[depth] * scale
+        found = 1; exit
+      }
+      depth--; next
+    }
+    $1 == "Left" { left[depth] = $3 }
+    $1 == "Top" { top[depth] = $3 }
+    $1 == "Width" { width[depth] = $3 }
+    $1 == "Height" { height[depth] = $3 }
+    $1 == "BorderStyle" && $3 == "bsSingle" { inset[depth] = 1 }
+    END { if (!found) exit 1 }
+  ' "$form" || fail "no control $control in $form"
+}
+
+# The centre of a control (see control_rect), as "x y".
+control_centre() {
+  local rect x y w h
+  rect="$(control_rect "$1" "$2")" || exit 1
+  read -r x y w h <<<"$rect"
+  echo "$((x + w / 2)) $((y + h / 2))"
+}
+
+# Clicks the centre of a control, found by control_centre: WINDOW FORM CONTROL [BUTTON].
+click_control() {
+  local centre x y
+  centre="$(control_centre "$2" "$3")" || exit 1
+  read -r x y <<<"$centre"
+  click_at "$1" "$x" "$y" "${4:-1}"
+}
 
 # Clicks at a point of a window's client area (button 1 by default).
 click_at() {
   local window="$1" x="$2" y="$3" button="${4:-1}"
   xdotool mousemove --window "$window" "$x" "$y" sleep 0.1 click "$button"
-  sleep 0.3
 }
 
 double_click_at() {
   local window="$1" x="$2" y="$3"
   xdotool mousemove --window "$window" "$x" "$y" sleep 0.1 click --repeat 2 --delay 80 1
-  sleep 0.4
 }
 
-# Saves a PNG of a window (or the whole screen) into the artifacts folder.
+# Ends the program through the main window's Exit button; prints its exit code.
+click_exit() {
+  click_control "$1" Unit1 ExitBtn
+  wait_exit
+}
+
+# Saves a PNG of a window (or the whole screen) into the artifacts folder; prints its path.
 screenshot() {
   local name="$1" window="${2:-root}"
-  if [ "$window" = root ]; then
-    # xwd pastes the screen together window by window and can show a covered window's black over
-    # the one above it; import reads the screen as it is.
-    /usr/bin/import -silent -window root "$E2E_ARTIFACTS/$name.png"
-  else
-    xwd -id "$window" -silent | /usr/bin/convert xwd:- "$E2E_ARTIFACTS/$name.png"
-  fi
+  /usr/bin/import -silent -window "$window" "$E2E_ARTIFACTS/$name.png"
   echo "$E2E_ARTIFACTS/$name.png"
 }
 
@@ -120,15 +256,21 @@ pixel() {
   /usr/bin/convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
 }
 
-# Waits for the program to end; prints its exit code.
+# Waits until the pixel at X,Y of a window (or root) has the colour "r,g,b"; on a timeout, says
+# which colour it had.
+wait_pixel() {
+  local window="$1" x="$2" y="$3" colour="$4" timeout="${5:-$E2E_TIMEOUT}"
+  poll "$timeout" pixel_is "$window" "$x" "$y" "$colour" && return 0
+  echo "the pixel at $x,$y of window $window is $(pixel "$E2E_ARTIFACTS/pixel-probe.png" "$x" "$y"), not $colour" >&2
+  return 1
+}
+pixel_is() {
+  screenshot pixel-probe "$1" >/dev/null 2>&1 || return 1
+  [ "$(pixel "$E2E_ARTIFACTS/pixel-probe.png" "$2" "$3")" = "$4" ]
+}
+
+# Waits for the program to end; prints its exit code, or "timeout".
 wait_exit() {
-  local timeout="${1:-10}"
-  for _ in $(seq $((timeout * 10))); do
-    if [ -s "$E2E_TMP/exit-code" ]; then
-      cat "$E2E_TMP/exit-code"
-      return 0
-    fi
-    sleep 0.1
-  done
-  echo timeout
+  local timeout="${1:-$E2E_TIMEOUT}"
+  if poll "$timeout" test -s "$E2E_TMP/exit-code"; then cat "$E2E_TMP/exit-code"; else echo timeout; fi
 }
