@@ -1,56 +1,180 @@
-// pictavo-render FILE [OUT.png]: loads a picture the way Pictavo does, prints its size as
-// "W x H", and writes it at natural size as PNG when OUT is given. Exits 1, with the reason on
-// stderr, when the file cannot be loaded or written.
+// pictavo-render [--size WxH] FILE [OUT]: loads a picture the way Pictavo does, prints the size
+// of the picture it made as "W x H", and writes it to OUT in the format OUT's extension names.
+// Exits 1, with the reason on stderr, when the file cannot be loaded or written; 2 for a wrong
+// command line. RenderUsageText() tells the whole of it.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <span>
 #include <string>
 
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSaveFile>
 #include <QString>
 
 #include "platform/formats/PictureFormats.h"
+#include "platform/formats/Wmf.h"
+#include "tools/RenderOptions.h"
 
 namespace {
 
-formats::ErrorOr<QImage> load(const std::string& path)
+// The size that natural takes inside the box, keeping its aspect ratio; never below 1 x 1.
+QSize Fitted(QSize natural, QSize box)
 {
-    const formats::PictureFormat* format = formats::pictureFormatOf(path);
-    if (!format)
-        return formats::Error("unknown picture type \"" + formats::pictureExtension(path) + "\" (expected " +
-                              formats::pictureExtensionList() + ")");
+    const double scale = std::min(double(box.width()) / natural.width(), double(box.height()) / natural.height());
+    return {std::max(1, int(std::lround(natural.width() * scale))), std::max(1, int(std::lround(natural.height() * scale)))};
+}
+
+// A metafile is drawn afresh at the size asked for; a bitmap or an icon that is larger than the
+// box is scaled down, a smaller one stays as it is (enlarging would only blur it).
+formats::ErrorOr<QImage> Decode(const formats::PictureFormat& format, std::span<const std::uint8_t> bytes,
+                                const formats::ConsumedBytes& consumed, const RenderOptions& options)
+{
     const formats::Limits& limits = formats::defaultLimits();
+    const bool sized = options.width && options.height;
+    const QSize box = sized ? QSize(*options.width, *options.height) : QSize();
+    if (format.kind == formats::PictureKind::Metafile && sized) {
+        auto picture = formats::WmfPicture::parse(bytes, limits);
+        if (picture.isError())
+            return picture.error();
+        const QSize size = Fitted({picture.value().width(), picture.value().height()}, box);
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull())
+            return formats::Error("not enough memory for a " + std::to_string(size.width()) + " x " + std::to_string(size.height()) + " picture");
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        picture.value().play(painter, QRectF(image.rect()));
+        return image;
+    }
+    auto image = format.decode(bytes, limits, consumed);
+    if (image.isError() || !sized)
+        return image;
+    if (image.value().width() <= box.width() && image.value().height() <= box.height())
+        return image;
+    return image.value().scaled(Fitted(image.value().size(), box), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// For a file whose extension names no picture (a file manager hands over whatever its content
+// says is a picture): the kind its first bytes announce.
+const formats::PictureFormat* SniffedFormat(std::span<const std::uint8_t> bytes)
+{
+    auto starts = [&](std::initializer_list<std::uint8_t> magic) {
+        return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
+    };
+    const char* extension = nullptr;
+    if (starts({'B', 'M'}))
+        extension = ".bmp";
+    else if (starts({0, 0, 1, 0}) || starts({0, 0, 2, 0}))
+        extension = ".ico";
+    else if (starts({0xD7, 0xCD, 0xC6, 0x9A}) || starts({1, 0, 9, 0}) || starts({2, 0, 9, 0}))
+        extension = ".wmf";
+    return extension ? formats::pictureFormatOf(extension) : nullptr;
+}
+
+formats::ErrorOr<QImage> Load(const RenderOptions& options)
+{
+    const std::string& path = options.input;
+    const formats::PictureFormat* named = formats::pictureFormatOf(path);
     formats::ErrorOr<QImage> image = formats::Error("not read");
-    if (auto failed = formats::readPictureFile(path, path, formats::maxPictureFileBytes(limits),
+    if (auto failed = formats::readPictureFile(path, path, formats::maxPictureFileBytes(formats::defaultLimits()),
                                                [&](std::span<const std::uint8_t> bytes, const formats::ConsumedBytes& consumed) {
-                                                   image = format->decode(bytes, limits, consumed);
+                                                   const formats::PictureFormat* format = named ? named : SniffedFormat(bytes);
+                                                   if (!format)
+                                                       image = formats::Error("unknown picture type: neither the extension \"" +
+                                                                              formats::pictureExtension(path) + "\" (expected " +
+                                                                              formats::pictureExtensionList() + ") nor the content names one");
+                                                   else
+                                                       image = Decode(*format, bytes, consumed, options);
                                                }))
         return *failed;
     return image;
+}
+
+// The writer's format for OUT's extension, lower case; empty when Qt has no writer for it. A name
+// without an extension gets PNG, the format of thumbnails, whatever name a file manager chose.
+QByteArray OutputFormat(const std::string& out)
+{
+    const std::size_t dot = out.find_last_of("./");
+    if (dot == std::string::npos || out[dot] != '.')
+        return "png";
+    const QByteArray ext = QByteArray::fromStdString(out.substr(dot + 1)).toLower();
+    return QImageWriter::supportedImageFormats().contains(ext) ? ext : QByteArray();
+}
+
+QByteArray WriterList()
+{
+    return QImageWriter::supportedImageFormats().join(", ");
+}
+
+// Formats that keep transparency; the others get the picture on white.
+bool KeepsAlpha(const QByteArray& format)
+{
+    for (const char* f : {"png", "webp", "tif", "tiff", "ico", "cur", "icns", "xpm"})
+        if (format == f)
+            return true;
+    return false;
+}
+
+// Writes through a temporary file beside OUT, renamed over it at the end: a failed write leaves
+// whatever OUT was. Returns the reason of a failure, or "".
+std::string Write(QImage image, const std::string& out, const QByteArray& format)
+{
+    if (image.hasAlphaChannel() && !KeepsAlpha(format)) {
+        QImage flat(image.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter(&flat).drawImage(0, 0, image);
+        image = flat;
+    }
+    QSaveFile file(QString::fromLocal8Bit(out));
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString().toStdString();
+    QImageWriter writer(&file, format);
+    if (!writer.write(image))
+        return writer.errorString().toStdString();
+    if (!file.commit())
+        return file.errorString().toStdString();
+    return {};
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: pictavo-render FILE [OUT.png]\n");
+    const RenderOptions options = ParseRenderOptions(argc, argv);
+    switch (options.action) {
+    case RenderOptions::ShowHelp: std::fputs(RenderUsageText().c_str(), stdout); return 0;
+    case RenderOptions::ShowVersion: std::puts("pictavo-render " PICTAVO_VERSION); return 0;
+    case RenderOptions::UsageError:
+        std::fprintf(stderr, "pictavo-render: %s\nTry 'pictavo-render --help'.\n", options.error.c_str());
         return 2;
+    case RenderOptions::Render: break;
     }
     // Metafile text needs the font database of a GUI application; no display is needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    auto image = load(argv[1]);
+    int toolkitArgc = 1;
+    QGuiApplication app(toolkitArgc, argv);
+    QByteArray format;
+    if (!options.output.empty() && (format = OutputFormat(options.output)).isEmpty()) {
+        std::fprintf(stderr, "%s: no image format for this extension (Qt writes %s)\n", options.output.c_str(), WriterList().constData());
+        return 1;
+    }
+    auto image = Load(options);
     if (image.isError()) {
-        std::fprintf(stderr, "%s: %s\n", argv[1], image.error().message().c_str());
+        std::fprintf(stderr, "%s: %s\n", options.input.c_str(), image.error().message().c_str());
         return 1;
     }
     std::printf("%d x %d\n", image.value().width(), image.value().height());
-    if (argc == 3 && !image.value().save(QString::fromLocal8Bit(argv[2]), "PNG")) {
-        std::fprintf(stderr, "%s: cannot write the PNG file\n", argv[2]);
-        return 1;
-    }
+    if (!options.output.empty())
+        if (const std::string reason = Write(image.release(), options.output, format); !reason.empty()) {
+            std::fprintf(stderr, "%s: cannot write the picture: %s\n", options.output.c_str(), reason.c_str());
+            return 1;
+        }
     return 0;
 }
