@@ -16,6 +16,14 @@ file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/install)
 file(CREATE_LINK ${program_from_bin} ${PROJECT_BINARY_DIR}/install/pictavo SYMBOLIC)
 install(FILES ${PROJECT_BINARY_DIR}/install/pictavo DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The desktop entry and its icon; shared-mime-info already defines the picture types it names.
+# The desktop entry, its icon and the AppStream metadata that software centres show;
+# shared-mime-info already defines the picture types they name.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/pictavo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(DIRECTORY ${PROJECT_BINARY_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/org.pictavo.Pictavo.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# File managers find the thumbnailer here and run pictavo-render from PATH.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/pictavo.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
+
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/pictavo.1 ${PROJECT_SOURCE_DIR}/packaging/pictavo-render.1
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -33,6 +33,10 @@ packages=(
   desktop-file-utils
   libwmf-bin
   fonts-urw-base35
+  # pictavo-render's WebP writer; the AppStream and man-page checks of the installed tree
+  qt6-image-formats-plugins
+  appstream
+  groff-base
 )
 missing=()
 for p in "${packages[@]}"; do
