@@ -16,9 +16,9 @@ home="$E2E_TMP/home"
 remembered() { printf '[Dialog]\r\nDrive=C\r\nDirectory=C:\\\r\nFilter=WMF\r\n' >"$ini"; }
 
 exit_program() {
-  click_at "$main" $((7 + 486 + 35)) $((7 + 276 + 19))
+  poll "$E2E_TIMEOUT" splash_gone || fail "$1: the splash screen did not go"
   local code
-  code="$(wait_exit 10)"
+  code="$(click_exit "$main")"
   [ "$code" = 0 ] || fail "$1: exit code $code; log: $(cat "$E2E_TMP/program.log")"
 }
 
@@ -30,11 +30,11 @@ open_picture() {
   remembered
   start_program "$program" "$home/pics/$file"
   main="$(wait_window "^${caption//./\\.}\$")" || fail "$file: no window titled '$caption'; log: $(cat "$E2E_TMP/program.log")"
-  sleep 0.5
-  local shot
-  shot="$(screenshot "command-line-$file" "$main")"
   # The file is the only one of its format: the first row of the file list, highlighted.
-  [ "$(pixel "$shot" $((7 + 450 + 130)) $((7 + 98 + 1 + 8)))" = "0,0,128" ] || fail "$file: its row is not selected"
+  local x y w h
+  read -r x y w h <<<"$(control_rect Unit1 FileListBox1)"
+  wait_pixel "$main" $((x + w - 15)) $((y + 1 + 8)) "0,0,128" || fail "$file: its row is not selected"
+  screenshot "command-line-$file" "$main" >/dev/null
   exit_program "$file"
   [ "$(setting Filter)" = "$filter" ] || fail "$file: saved filter '$(setting Filter)'"
   [ "$(setting Drive)" = C ] || fail "$file: saved drive '$(setting Drive)'"
@@ -49,7 +49,6 @@ open_picture ball.ico "ball.ico 32 x 32" ICO
 remembered
 start_program "$program" "$home/pics"
 main="$(wait_window '^Pictavo   \{')" || fail "directory: no main window"
-sleep 1
 exit_program directory
 [ "$(setting Directory)" = 'C:\pics' ] || fail "directory: saved directory '$(setting Directory)'"
 [ "$(setting Filter)" = WMF ] || fail "directory: saved filter '$(setting Filter)'"
@@ -60,11 +59,10 @@ expect_error_box() {
   local box
   box="$(wait_window '^Pictavo \{BMP, WMF, ICO\}$')" || fail "$what: no error box; log: $(cat "$E2E_TMP/program.log")"
   main="$(wait_window '^Pictavo   \{')" || fail "$what: no main window"
-  sleep 1
+  poll "$E2E_TIMEOUT" splash_gone || fail "$what: the splash screen did not go"
   screenshot "command-line-$what" root >/dev/null
   xdotool windowactivate --sync "$box" key Return
-  wait_no_window '^Pictavo \{BMP, WMF, ICO\}$' || fail "$what: the error box did not close"
-  sleep 0.5
+  wait_gone "$box" || fail "$what: the error box did not close"
   exit_program "$what"
   [ "$(setting Directory)" = 'C:\' ] || fail "$what: saved directory '$(setting Directory)'"
 }
