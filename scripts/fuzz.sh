@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang, ASan and UBSan, and runs each for SECONDS (default 30),
 # all at once, seeded from the test fixtures. Fails when any target finds a crash.
+#
+# The targets parse with the program's own memory limit (a 16384 x 16384 picture, 1 GiB of
+# pixels) and check each input's heap against what it keeps. libFuzzer's limits sit just above
+# what that admits: one allocation past the picture limit, or a process grown past one such
+# picture and the sanitizers' share, is a finding too.
 set -euo pipefail
 seconds="${1:-30}"
+malloc_limit_mb=1100
+rss_limit_mb=3072
 cd "$(dirname "$0")/.."
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DPICTAVO_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz
@@ -15,7 +22,7 @@ for bin in build-fuzz/tests/fuzz/fuzz_*; do
   mkdir -p "$corpus"
   seeds="tests/fuzz/seeds/${name#fuzz_}"
   [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
-  "$bin" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 \
+  "$bin" -max_total_time="$seconds" -rss_limit_mb="$rss_limit_mb" -malloc_limit_mb="$malloc_limit_mb" -timeout=10 -print_final_stats=0 \
     -artifact_prefix="build-fuzz/$name-" "$corpus" >"build-fuzz/$name.log" 2>&1 &
   pids+=($!)
   names+=("$name")

@@ -133,10 +133,13 @@ ErrorOr<QImage> decodeDib(std::span<const std::uint8_t> bytes, const DibOptions&
     if (header.isRle()) {
         if (options.iconEntry)
             return Error("compressed icon entries are not supported");
+        const std::span<const std::uint8_t> codes = bits.first(compressedLength(header, bits));
+        if (auto error = checkRle(header, codes))
+            return *error;
         auto image = allocatePicture(header.width, header.height, options.limits);
         if (image.isError())
             return image;
-        if (auto error = decodeRle(header, palette.value(), bits.first(compressedLength(header, bits)), image.value()))
+        if (auto error = decodeRle(header, palette.value(), codes, image.value()))
             return *error;
         return image;
     }

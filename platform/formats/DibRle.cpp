@@ -4,33 +4,26 @@
 #include <string>
 
 namespace formats {
+namespace {
 
-std::optional<Error> decodeRle(const DibHeader& header, const DibPalette& palette, std::span<const std::uint8_t> data,
-                               QImage& image)
+// Walks the codes of data, keeping the position, and has draw paint what they say: skip(x, y,
+// newX, newY) for the pixels a move passes over, run(x, y, visible, code) for an encoded run and
+// literal(x, y, visible, bytes) for an absolute one, where visible counts the pixels that land in
+// the picture. Every error is one of position, so the walk finds it without painting anything.
+template <class Draw>
+std::optional<Error> walkRle(const DibHeader& header, std::span<const std::uint8_t> data, Draw& draw)
 {
     const bool four = header.compression == DibCompression::Rle4;
     const std::string name = four ? "RLE4" : "RLE8";
     const int width = header.width;
     const int height = header.height;
-    const auto lineBytes = static_cast<std::size_t>(image.bytesPerLine());
-    std::uint8_t* lines = image.bits();
-    auto line = [&](int y) {
-        return reinterpret_cast<QRgb*>(lines + static_cast<std::size_t>(height - 1 - y) * lineBytes);
-    };
-
     // Writers may run into a row's padding (ImageMagick pads rows to whole 32-bit words); Windows
     // decodes into padded rows and drops those pixels. Past the padding is an error.
     const int rowEnd = static_cast<int>(header.stride() * 8 / header.bitCount);
     int x = 0;
     int y = 0;  // rows from the bottom
-    // Codes only move forward (right, then up), so the pixels they skip lie between the old and
-    // the new position; filling them there writes every pixel once.
     auto skipTo = [&](int newX, int newY) {
-        const QRgb blank = palette[0];
-        for (; y < newY && y < height; ++y, x = 0)
-            std::fill(line(y) + std::min(x, width), line(y) + width, blank);
-        if (y < height)
-            std::fill(line(y) + std::min(x, width), line(y) + std::min(newX, width), blank);
+        draw.skip(x, y, newX, newY);
         x = newX;
         y = newY;
     };
@@ -53,14 +46,7 @@ std::optional<Error> decodeRle(const DibHeader& header, const DibPalette& palett
             const int visible = visibleOf(count);
             if (visible < 0)
                 return runError();
-            QRgb* out = line(y) + std::min(x, width);
-            if (four) {
-                const QRgb colours[2] = {palette[code >> 4], palette[code & 0xF]};
-                for (int i = 0; i < visible; ++i)
-                    out[i] = colours[i & 1];
-            } else {
-                std::fill_n(out, visible, palette[code]);
-            }
+            draw.run(x, y, visible, code);
             x += count;
             continue;
         }
@@ -93,15 +79,7 @@ std::optional<Error> decodeRle(const DibHeader& header, const DibPalette& palett
             const int visible = visibleOf(code);
             if (visible < 0)
                 return runError();
-            QRgb* out = line(y) + std::min(x, width);
-            const std::uint8_t* in = data.data() + pos;
-            if (four) {
-                for (int i = 0; i < visible; ++i)
-                    out[i] = palette[i & 1 ? in[i / 2] & 0xF : in[i / 2] >> 4];
-            } else {
-                for (int i = 0; i < visible; ++i)
-                    out[i] = palette[in[i]];
-            }
+            draw.literal(x, y, visible, data.data() + pos);
             x += code;
             pos += std::min(bytes + (bytes & 1), size - pos);
             break;
@@ -110,6 +88,81 @@ std::optional<Error> decodeRle(const DibHeader& header, const DibPalette& palett
     }
     skipTo(0, height);
     return std::nullopt;
+}
+
+struct NoDrawing {
+    void skip(int, int, int, int) {}
+    void run(int, int, int, int) {}
+    void literal(int, int, int, const std::uint8_t*) {}
+};
+
+class PixelDrawing {
+public:
+    PixelDrawing(const DibHeader& header, const DibPalette& palette, QImage& image)
+        : four_(header.compression == DibCompression::Rle4), width_(header.width), height_(header.height),
+          palette_(palette), lines_(image.bits()), lineBytes_(static_cast<std::size_t>(image.bytesPerLine()))
+    {
+    }
+
+    // Codes only move forward (right, then up), so the pixels they skip lie between the old and
+    // the new position; filling them there writes every pixel once.
+    void skip(int x, int y, int newX, int newY)
+    {
+        const QRgb blank = palette_[0];
+        for (; y < newY && y < height_; ++y, x = 0)
+            std::fill(line(y) + std::min(x, width_), line(y) + width_, blank);
+        if (y < height_)
+            std::fill(line(y) + std::min(x, width_), line(y) + std::min(newX, width_), blank);
+    }
+
+    void run(int x, int y, int visible, int code)
+    {
+        QRgb* out = line(y) + std::min(x, width_);
+        if (four_) {
+            const QRgb colours[2] = {palette_[code >> 4], palette_[code & 0xF]};
+            for (int i = 0; i < visible; ++i)
+                out[i] = colours[i & 1];
+        } else {
+            std::fill_n(out, visible, palette_[code]);
+        }
+    }
+
+    void literal(int x, int y, int visible, const std::uint8_t* in)
+    {
+        QRgb* out = line(y) + std::min(x, width_);
+        if (four_) {
+            for (int i = 0; i < visible; ++i)
+                out[i] = palette_[i & 1 ? in[i / 2] & 0xF : in[i / 2] >> 4];
+        } else {
+            for (int i = 0; i < visible; ++i)
+                out[i] = palette_[in[i]];
+        }
+    }
+
+private:
+    QRgb* line(int y) { return reinterpret_cast<QRgb*>(lines_ + static_cast<std::size_t>(height_ - 1 - y) * lineBytes_); }
+
+    bool four_;
+    int width_;
+    int height_;
+    const DibPalette& palette_;
+    std::uint8_t* lines_;
+    std::size_t lineBytes_;
+};
+
+} // namespace
+
+std::optional<Error> checkRle(const DibHeader& header, std::span<const std::uint8_t> data)
+{
+    NoDrawing none;
+    return walkRle(header, data, none);
+}
+
+std::optional<Error> decodeRle(const DibHeader& header, const DibPalette& palette, std::span<const std::uint8_t> data,
+                               QImage& image)
+{
+    PixelDrawing pixels(header, palette, image);
+    return walkRle(header, data, pixels);
 }
 
 } // namespace formats

@@ -17,6 +17,10 @@ namespace formats {
 // as in a bitmap that Windows decodes into zeroed memory. Data that ends before its
 // end-of-bitmap code gives the picture decoded so far. Pixels that fall into a row's padding
 // are dropped; a code that would draw past the padding or above the top row is an error.
+// The error that decodeRle would give for data, found without a picture: a decoder checks the
+// codes before it allocates the picture they fill.
+std::optional<Error> checkRle(const DibHeader& header, std::span<const std::uint8_t> data);
+
 std::optional<Error> decodeRle(const DibHeader& header, const DibPalette& palette, std::span<const std::uint8_t> data,
                                QImage& image);
 

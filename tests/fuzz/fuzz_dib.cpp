@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "ProportionalMemory.h"
 #include "platform/formats/Dib.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -14,8 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.iconEntry = data[0] & 1;
     options.paletteIndices = data[0] & 2;
     options.bitsOffset = data[1] | data[2] << 8;
-    // Small enough that big pictures do not eat the run: the limit check itself is unit-tested.
-    options.limits.maxPixelBytes = 8u << 20;
-    (void)formats::decodeDib(std::span(data + 3, size - 3), options);
+    fuzzmemory::requireProportionate(size, [&]() -> std::size_t {
+        const auto image = formats::decodeDib(std::span(data + 3, size - 3), options);
+        return image ? image.value().sizeInBytes() : 0;
+    });
     return 0;
 }

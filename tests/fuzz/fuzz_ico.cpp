@@ -3,13 +3,14 @@
 #include <cstdint>
 #include <span>
 
+#include "ProportionalMemory.h"
 #include "platform/formats/Ico.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    formats::Limits limits;
-    // Small enough that big pictures do not eat the run: the limit check itself is unit-tested.
-    limits.maxPixelBytes = 8u << 20;
-    (void)formats::decodeIcoFile(std::span(data, size), limits);
+    fuzzmemory::requireProportionate(size, [&]() -> std::size_t {
+        const auto image = formats::decodeIcoFile(std::span(data, size));
+        return image ? image.value().sizeInBytes() : 0;
+    });
     return 0;
 }

@@ -1,5 +1,6 @@
 // Settings files come from anywhere: parse, look up, edit once and check that the edit did what
 // it says and nothing else.
+#include "ProportionalMemory.h"
 #include "platform/win/ProfileFile.h"
 
 #include <cstddef>
@@ -40,12 +41,8 @@ bool Same(std::string_view a, std::string_view b)
     return true;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+void Exercise(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0 || size > ProfileFile::kMaxBytes)
-        return 0;
     // The last byte chooses the edit; the rest is the file.
     const std::uint8_t choice = data[size - 1];
     const std::string_view text(reinterpret_cast<const char*>(data), size - 1);
@@ -74,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 1:
         if (!ProfileFile::CanStore(target.section, target.key, value)) {
             Require(!file.Set(target.section, target.key, value));
-            return 0;
+            return;
         }
         file.Set(target.section, target.key, value);
         break;
@@ -106,5 +103,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!edited)
             Require(reread.Value(entry.section, entry.key) == entry.value);
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0 || size > ProfileFile::kMaxBytes)
+        return 0;
+    fuzzmemory::requireProportionate(size, [&]() -> std::size_t {
+        Exercise(data, size);
+        return 0;
+    });
     return 0;
 }
