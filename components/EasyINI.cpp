@@ -2,25 +2,16 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string_view>
 
 #include "platform/vcl/ClassRegistry.h"
 #include "platform/vcl/Conversions.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/SysUtils.h"
 #include "platform/win/Profile.h"
 
 using namespace vcl;
-
-namespace {
-
-constexpr std::size_t kShortString = 255;
-
-// A counted string holds at most 255 characters.
-std::string Short(const std::string& s)
-{
-    return s.size() > kShortString ? s.substr(0, kShortString) : s;
-}
-
-} // namespace
 
 TIniEditor::TIniEditor(TComponent* AOwner) : TComponent(AOwner)
 {
@@ -28,8 +19,8 @@ TIniEditor::TIniEditor(TComponent* AOwner) : TComponent(AOwner)
 
 void TIniEditor::SetFileName(const std::string& value)
 {
-    if (Short(value) != fileName_)
-        fileName_ = Short(value);
+    if (value != fileName_)
+        fileName_ = value;
 }
 
 void TIniEditor::SetFileLocation(TFileLocation value)
@@ -40,16 +31,13 @@ void TIniEditor::SetFileLocation(TFileLocation value)
     case ApplicationPath: {
         const std::string exe = Application ? Application->ExeName() : std::string();
         const auto cut = exe.find_last_of('\\');
-        fileDir_ = cut == std::string::npos ? std::string() : Short(exe.substr(0, cut + 1));
+        fileDir_ = cut == std::string::npos ? std::string() : exe.substr(0, cut + 1);
         break;
     }
     case WindowsPath: {
-        char buffer[144] = {};
-        win::GetWindowsDirectory(buffer, sizeof buffer);
-        fileDir_ = buffer;
+        fileDir_ = win::GetWindowsDirectory();
         if (fileDir_.empty() || fileDir_.back() != '\\')
             fileDir_ += '\\';
-        fileDir_ = Short(fileDir_);
         break;
     }
     case PathInFileName: fileDir_.clear(); break;
@@ -67,7 +55,7 @@ std::string TIniEditor::FullFileName() const
         full = fileDir_ + fileName_;
     if (full.find('.') == std::string::npos)
         full += ".INI";
-    return Short(full);
+    return full;
 }
 
 void TIniEditor::WriteStr(const std::string& Section, const std::string& Key, const std::string& Value)
@@ -75,23 +63,24 @@ void TIniEditor::WriteStr(const std::string& Section, const std::string& Key, co
     if (Section.empty() || fileName_.empty())
         return;
     const std::string file = FullFileName();
-    const std::string section = Short(Section), key = Short(Key), value = Short(Value);
-    if (!value.empty())
-        win::WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), file.c_str());
-    else if (!key.empty())
-        win::WritePrivateProfileString(section.c_str(), key.c_str(), nullptr, file.c_str());
-    else
-        win::WritePrivateProfileString(section.c_str(), nullptr, nullptr, file.c_str());
+    std::optional<std::string_view> key, value;
+    if (!Value.empty())
+        key = Key, value = Value;
+    else if (!Key.empty())
+        key = Key;
+    if (const std::string failure = win::WriteProfileString(Section, key, value, file); !failure.empty())
+        throw EInOutError("Cannot write the settings file " + file + ": " + failure);
 }
 
 std::string TIniEditor::ReadStr(const std::string& Section, const std::string& Key, const std::string& Default)
 {
     if (Section.empty() || Key.empty() || fileName_.empty())
         return {};
-    char buffer[256] = {};
     const std::string file = FullFileName();
-    win::GetPrivateProfileString(Short(Section).c_str(), Short(Key).c_str(), Short(Default).c_str(), buffer, sizeof buffer, file.c_str());
-    return buffer;
+    win::ProfileRead read = win::ReadProfileString(Section, Key, Default, file);
+    if (!read.failure.empty())
+        throw EInOutError("Cannot read the settings file " + file + ": " + read.failure);
+    return std::move(read.value);
 }
 
 void TIniEditor::WriteBool(const std::string& Section, const std::string& Key, bool Value)
@@ -137,6 +126,8 @@ long double TIniEditor::ReadReal(const std::string& Section, const std::string& 
         long double value = 0;
         if (TextToFloat(ReadStr(Section, Key, FloatToStr(Default)), value))
             return value;
+    } catch (const EInOutError&) {
+        throw;  // the file, not the number: the caller must hear of it
     } catch (const std::exception&) {
     }
     return Default;
@@ -150,6 +141,8 @@ int TIniEditor::ReadInt(const std::string& Section, const std::string& Key, int 
         if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
             return Default;
         return static_cast<int>(value);
+    } catch (const EInOutError&) {
+        throw;
     } catch (const std::exception&) {
         return Default;
     }

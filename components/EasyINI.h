@@ -1,7 +1,9 @@
 #pragma once
 // TIniEditor: typed values in one INI file through the system's profile functions. It keeps
 // nothing of the file: every call works out the full file name afresh and makes at most one call
-// of the system.
+// of the system. Names and values are whole strings, never cut to a counted string's 255
+// characters. A write that fails raises EInOutError naming the file and the reason, and so does
+// a read of a file too large to read; other unreadable files read as missing.
 #include <string>
 
 #include "platform/vcl/Component.h"

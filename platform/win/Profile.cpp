@@ -6,12 +6,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -25,12 +27,19 @@ namespace {
 
 // ---- the files on the host
 
-enum class LoadStatus { Loaded, Missing, Unreadable };
+enum class LoadStatus { Loaded, Missing, Unreadable, TooLarge };
 
 struct LoadedFile {
     LoadStatus status = LoadStatus::Missing;
     std::string bytes;
+    std::string failure;  // why it is unreadable or too large
 };
+
+std::string TooLargeReason(std::uintmax_t size)
+{
+    return "the file is too large to read (" + std::to_string(size) + " bytes; the limit is " +
+           std::to_string(ProfileFile::kMaxBytes) + ")";
+}
 
 class FileDescriptor {
 public:
@@ -58,14 +67,20 @@ LoadedFile LoadFile(const fs::path& path)
 {
     // Non-blocking, so that a FIFO in the file's place cannot stall the program; it is refused below.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (fd.Get() < 0)
-        return {errno == ENOENT || errno == ENOTDIR ? LoadStatus::Missing : LoadStatus::Unreadable, {}};
+    if (fd.Get() < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return {LoadStatus::Missing, {}, {}};
+        return {LoadStatus::Unreadable, {}, std::strerror(errno)};
+    }
     struct stat status;
-    if (::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        static_cast<std::uintmax_t>(status.st_size) > ProfileFile::kMaxBytes)
-        return {LoadStatus::Unreadable, {}};
+    if (::fstat(fd.Get(), &status) != 0)
+        return {LoadStatus::Unreadable, {}, std::strerror(errno)};
+    if (!S_ISREG(status.st_mode))
+        return {LoadStatus::Unreadable, {}, "it is not a file"};
+    if (static_cast<std::uintmax_t>(status.st_size) > ProfileFile::kMaxBytes)
+        return {LoadStatus::TooLarge, {}, TooLargeReason(static_cast<std::uintmax_t>(status.st_size))};
 
-    LoadedFile file{LoadStatus::Loaded, {}};
+    LoadedFile file{LoadStatus::Loaded, {}, {}};
     file.bytes.reserve(static_cast<std::size_t>(status.st_size));
     char chunk[65536];
     for (;;) {
@@ -74,36 +89,110 @@ LoadedFile LoadFile(const fs::path& path)
             return file;
         if (got < 0 && errno == EINTR)
             continue;
+        if (got < 0)
+            return {LoadStatus::Unreadable, {}, std::strerror(errno)};
         // The file may have grown since fstat.
-        if (got < 0 || file.bytes.size() + static_cast<std::size_t>(got) > ProfileFile::kMaxBytes)
-            return {LoadStatus::Unreadable, {}};
+        if (file.bytes.size() + static_cast<std::size_t>(got) > ProfileFile::kMaxBytes)
+            return {LoadStatus::TooLarge, {}, TooLargeReason(file.bytes.size() + static_cast<std::size_t>(got))};
         file.bytes.append(chunk, static_cast<std::size_t>(got));
     }
 }
 
+// false, with errno saying why, when the bytes could not all be written.
 bool WriteAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
         const ssize_t put = ::write(fd, bytes.data(), bytes.size());
         if (put < 0 && errno == EINTR)
             continue;
-        if (put <= 0)
+        if (put <= 0) {
+            if (put == 0)
+                errno = ENOSPC;
             return false;
+        }
         bytes.remove_prefix(static_cast<std::size_t>(put));
     }
     return true;
 }
 
-// A new, empty file beside the target with a name no other writer uses; -1 when the directory
-// refuses it.
+// The name of the temporary files of saves to target: ".<name>.<pid>-<serial>.tmp". The name is
+// kept within the host's name length limit, whatever the target's is.
+std::string TemporaryPrefix(const fs::path& target)
+{
+    return "." + target.filename().string().substr(0, 200) + ".";
+}
+
+bool IsTemporaryName(std::string_view name, std::string_view prefix)
+{
+    if (!name.starts_with(prefix) || !name.ends_with(".tmp"))
+        return false;
+    name = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+    const std::size_t dash = name.find('-');
+    auto digits = [](std::string_view part) {
+        return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    return dash != std::string_view::npos && digits(name.substr(0, dash)) && digits(name.substr(dash + 1));
+}
+
+// When this process started, on the clock of file times; nullopt when the system does not say.
+// Worked out afresh each time: a forked child is a new program with its own start.
+std::optional<struct timespec> ProcessStart()
+{
+    std::FILE* stat = std::fopen("/proc/self/stat", "re");
+    if (!stat)
+        return std::nullopt;
+    char line[1024];
+    const bool read = std::fgets(line, sizeof line, stat) != nullptr;
+    std::fclose(stat);
+    // The command name in parentheses may hold anything; the fields after it are numbers.
+    const char* fields = read ? std::strrchr(line, ')') : nullptr;
+    unsigned long long ticks = 0;
+    if (!fields || std::sscanf(fields + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
+                               &ticks) != 1)
+        return std::nullopt;
+    struct timespec now, sinceBoot;
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0 || ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0)
+        return std::nullopt;
+    const long hertz = ::sysconf(_SC_CLK_TCK);
+    const long double age = (sinceBoot.tv_sec + sinceBoot.tv_nsec / 1e9L) - static_cast<long double>(ticks) / hertz;
+    const long double start = (now.tv_sec + now.tv_nsec / 1e9L) - age;
+    struct timespec at;
+    at.tv_sec = static_cast<time_t>(start);
+    at.tv_nsec = static_cast<long>((start - at.tv_sec) * 1e9L);
+    return at;
+}
+
+// A save killed before its rename leaves its temporary file behind. Those that are older than
+// this program belong to no save still running here and are removed; newer ones may be another
+// copy's save in progress.
+void RemoveStaleTemporaries(const fs::path& target)
+{
+    const std::optional<struct timespec> start = ProcessStart();
+    if (!start)
+        return;
+    const std::string prefix = TemporaryPrefix(target);
+    std::error_code error;
+    for (fs::directory_iterator it(target.parent_path(), error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        struct stat status;
+        if (!IsTemporaryName(name, prefix) || ::lstat(it->path().c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+            continue;
+        const bool older = status.st_mtim.tv_sec < start->tv_sec ||
+                           (status.st_mtim.tv_sec == start->tv_sec && status.st_mtim.tv_nsec < start->tv_nsec);
+        if (older)
+            ::unlink(it->path().c_str());
+    }
+}
+
+// A new, empty file beside the target with a name no other writer uses; -1 (errno set) when the
+// directory refuses it.
 int CreateTemporaryBeside(const fs::path& target, mode_t mode, fs::path& created)
 {
     static std::atomic<unsigned> serial{0};
-    // Keep the name within the host's name length limit, whatever the target's is.
-    const std::string base = target.filename().string().substr(0, 200);
+    const std::string prefix = TemporaryPrefix(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         created = target.parent_path() /
-                  ("." + base + "." + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tmp");
+                  (prefix + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tmp");
         const int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -119,29 +208,34 @@ void SyncDirectory(const fs::path& directory)
 }
 
 // Replaces the target by a file holding bytes, atomically: the new text goes into a temporary
-// file beside it, reaches the disk, and is renamed over the target.
-bool ReplaceFile(const fs::path& target, std::string_view bytes)
+// file beside it, reaches the disk, and is renamed over the target. Returns why it failed, empty
+// on success.
+std::string ReplaceFile(const fs::path& target, std::string_view bytes)
 {
     struct stat old;
     const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode))
+        return "it is not a file";
     // A read-only file stays as it is, as it does on Windows (a rename would not ask it).
-    if (exists && (!S_ISREG(old.st_mode) || ::access(target.c_str(), W_OK) != 0))
-        return false;
+    if (exists && ::access(target.c_str(), W_OK) != 0)
+        return std::strerror(errno);
 
+    RemoveStaleTemporaries(target);
     fs::path temporary;
     // A new file gets the usual permissions (the umask applies); an old one keeps its own.
     FileDescriptor fd(CreateTemporaryBeside(target, exists ? 0600 : 0666, temporary));
     if (fd.Get() < 0)
-        return false;
+        return std::strerror(errno);
     const bool written = (!exists || ::fchmod(fd.Get(), old.st_mode & 07777) == 0) &&
                          WriteAll(fd.Get(), bytes) && ::fsync(fd.Get()) == 0 && fd.Close() &&
                          ::rename(temporary.c_str(), target.c_str()) == 0;
     if (!written) {
+        const std::string reason = std::strerror(errno);
         ::unlink(temporary.c_str());
-        return false;
+        return reason;
     }
     SyncDirectory(target.parent_path());
-    return true;
+    return {};
 }
 
 // A symbolic link to the settings file stays one: the file it names is replaced.
@@ -242,8 +336,9 @@ std::optional<fs::path> VirtualCopyOf(const fs::path& host)
 
 // ---- the profile functions
 
-// The file's model, or nullopt when it cannot be read: every lookup then gives the default.
-std::optional<ProfileFile> ReadProfile(std::string_view fileName)
+// The file's model, or nullopt when it cannot be read: every lookup then gives the default. A
+// file too large to read says so in tooLarge.
+std::optional<ProfileFile> ReadProfile(std::string_view fileName, std::string* tooLarge = nullptr)
 {
     const std::optional<fs::path> host = HostFileOf(fileName);
     if (!host)
@@ -252,30 +347,32 @@ std::optional<ProfileFile> ReadProfile(std::string_view fileName)
     const std::optional<fs::path> copy = VirtualCopyOf(target);
     std::error_code error;
     LoadedFile file = LoadFile(copy && fs::exists(*copy, error) ? *copy : target);
+    if (file.status == LoadStatus::TooLarge && tooLarge)
+        *tooLarge = file.failure;
     if (file.status != LoadStatus::Loaded)
         return std::nullopt;
     return ProfileFile::Parse(file.bytes);
 }
 
 std::string LookUp(std::string_view section, std::string_view key, std::string_view defaultValue,
-                   std::string_view fileName)
+                   std::string_view fileName, std::string* tooLarge = nullptr)
 {
-    if (const std::optional<ProfileFile> file = ReadProfile(fileName)) {
+    if (const std::optional<ProfileFile> file = ReadProfile(fileName, tooLarge)) {
         if (std::optional<std::string> value = file->Value(section, key))
             return *std::move(value);
     }
     return std::string(defaultValue.substr(0, defaultValue.find_last_not_of(" \t") + 1));
 }
 
-// A null key removes the section, a null value the key.
-bool Write(std::string_view section, std::optional<std::string_view> key,
-           std::optional<std::string_view> value, std::string_view fileName)
+// A null key removes the section, a null value the key. Returns why it failed, empty on success.
+std::string Write(std::string_view section, std::optional<std::string_view> key,
+                  std::optional<std::string_view> value, std::string_view fileName)
 {
     if (key && value && !ProfileFile::CanStore(section, *key, *value))
-        return false;
+        return "the entry " + std::string(*key) + " of [" + std::string(section) + "] cannot be stored as given";
     const std::optional<fs::path> host = HostFileOf(fileName);
     if (!host)
-        return false;
+        return "no drive holds it";
     fs::path target = FollowLinks(*host);
     // The user's own copy takes the write once it exists, or when the file's directory refuses it;
     // a first copy starts from the file beside the program.
@@ -284,15 +381,15 @@ bool Write(std::string_view section, std::optional<std::string_view> key,
     const bool copied = copy && fs::exists(*copy, error);
     const bool virtualised = copy && (copied || RefusesWrites(target.parent_path()));
     LoadedFile loaded = LoadFile(copied ? *copy : target);
-    if (loaded.status == LoadStatus::Unreadable)  // never overwrite what could not be read
-        return false;
+    if (loaded.status != LoadStatus::Loaded && loaded.status != LoadStatus::Missing)
+        return loaded.failure;  // never overwrite what could not be read
 
     ProfileFile file = ProfileFile::Parse(loaded.bytes);
     const bool changed = !key     ? file.RemoveSection(section)
                          : !value ? file.RemoveKey(section, *key)
                                   : file.Set(section, *key, *value);
     if (!changed)
-        return true;
+        return {};
     if (virtualised) {
         target = *copy;
         fs::create_directories(target.parent_path(), error);
@@ -373,7 +470,7 @@ unsigned GetPrivateProfileString(const char* section, const char* key, const cha
 
 int WritePrivateProfileString(const char* section, const char* key, const char* value, const char* fileName)
 {
-    return section && fileName && Write(section, Nullable(key), key ? Nullable(value) : std::nullopt, fileName);
+    return section && fileName && Write(section, Nullable(key), key ? Nullable(value) : std::nullopt, fileName).empty();
 }
 
 unsigned GetWindowsDirectory(char* buffer, unsigned size)
@@ -396,7 +493,21 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
 bool WritePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
                                const std::string& fileName)
 {
-    return Write(section, key, value, fileName);
+    return Write(section, key, value, fileName).empty();
+}
+
+ProfileRead ReadProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                              std::string_view fileName)
+{
+    ProfileRead read;
+    read.value = LookUp(section, key, defaultValue, fileName, &read.failure);
+    return read;
+}
+
+std::string WriteProfileString(std::string_view section, std::optional<std::string_view> key,
+                               std::optional<std::string_view> value, std::string_view fileName)
+{
+    return Write(section, key, key ? value : std::nullopt, fileName);
 }
 
 std::string GetWindowsDirectory()

@@ -5,6 +5,8 @@
 // the Windows directory. Reads of a missing or unreadable file, section or key give the default.
 // Every write replaces the file atomically (a temporary file beside it, flushed, then renamed over
 // it), so that a crash leaves either the old file or the new one; the file keeps its permissions.
+// Temporary files that killed writes left behind, older than the running program, go with the
+// next write.
 // A write into a directory that does not exist fails and creates nothing; only the Windows
 // directory itself is created on its first write.
 //
@@ -13,7 +15,9 @@
 // under ~/.local/share): writes go there, and reads come from there once the copy exists.
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace win {
 
@@ -40,6 +44,20 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
 bool WritePrivateProfileString(const std::string& section, const std::string& key,
                                const std::string& value, const std::string& fileName);
 std::string GetWindowsDirectory();
+
+// For callers that report failures. A read gives the whole value or the default, as above, and
+// says in failure when the file is there but too large to read; every other unreadable file reads
+// as missing, as it does for the Windows functions.
+struct ProfileRead {
+    std::string value;
+    std::string failure;
+};
+ProfileRead ReadProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                              std::string_view fileName);
+// Writes or replaces the key; a null value removes the key, a null key the whole section. Returns
+// why the write failed ("No space left on device"), empty on success.
+std::string WriteProfileString(std::string_view section, std::optional<std::string_view> key,
+                               std::optional<std::string_view> value, std::string_view fileName);
 
 // The host directory that serves as the Windows directory: $PICTAVO_WINDOWS_DIR, else
 // $XDG_CONFIG_HOME/pictavo/windows, else ~/.config/pictavo/windows. It need not exist yet.

@@ -95,6 +95,25 @@ TEST_F(IniEditorTest, FileLocationWorksOutTheDirectoryOnEveryAssignment)
     EXPECT_EQ(fresh.FullFileName(), "plain.INI");
 }
 
+// Counted strings held 255 characters; cutting to them would name another file, or lose a value.
+TEST_F(IniEditorTest, NamesAndValuesOfAnyLengthAreKeptWhole)
+{
+    fs::path deep = root_;
+    std::string dos = "C:";
+    for (char c : {'a', 'b', 'c'}) {
+        deep /= std::string(90, c);
+        dos += "\\" + std::string(90, c);
+    }
+    fs::create_directories(deep);
+    ::setenv("PICTAVO_WINDOWS_DIR", deep.c_str(), 1);
+    ini_.SetFileLocation(WindowsPath);
+    EXPECT_EQ(ini_.FullFileName(), dos + "\\test.ini");
+    const std::string value(1000, 'v');
+    ini_.WriteStr("S", "K", value);
+    EXPECT_EQ(ini_.ReadStr("S", "K", ""), value);
+    EXPECT_TRUE(fs::exists(deep / "test.ini"));
+}
+
 TEST_F(IniEditorTest, ExecutableOnNoDriveGivesAnEmptyDirectory)
 {
     win::SetDrives(win::DriveTable::Parse("C=" + root_.string()));

@@ -1,9 +1,15 @@
 // The settings record through the real main window and configuration dialog: what the restore
 // applies from the file, what Exit writes, and that the two agree for every value a user can set.
+#include <csignal>
+#include <filesystem>
+
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include "support/FormTestKit.h"
 #include "support/ProgramFixture.h"
+#include "platform/win/ProfileFile.h"
 
 using namespace vcl;
 
@@ -195,6 +201,82 @@ TEST_F(Settings, AGoneDirectoryStopsTheRestoreWithAnErrorAndChangesNoFile)
     EXPECT_EQ(Form1->Panel1->Color(), clGreen) << "the steps before it were applied";
     EXPECT_EQ(Form1->FilterComboBox1->ItemIndex(), 0) << "the steps after it were not";
     EXPECT_EQ(SettingsText(), file);
+}
+
+// The file-size limit of the process stands in for a full disk: a write past it fails as one on a
+// full disk does, for the temporary file the save writes, not for the file already there.
+class WriteLimit {
+public:
+    explicit WriteLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~WriteLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int);
+};
+
+TEST_F(Settings, ASaveThatFailsSaysSoAndTheWindowStillCloses)
+{
+    const std::string file = "; kept by hand\r\n[Dialog]\r\nBkgColor=3\r\nFilter=ICO\r\n";
+    WriteSettings(file);
+    StartProgram();
+    Form1->FilterComboBox1->SetItemIndex(1);
+    {
+        const WriteLimit full(16);
+        const auto seen = testkit::AnswerMessageBox([&] { Application->Dispatch([&] { Form1->ExitBtnClick(Form1->ExitBtn); }); });
+        EXPECT_EQ(seen.title, "Pictavo {BMP, WMF, ICO}");
+        EXPECT_EQ(seen.text, "Cannot write the settings file C:\\pictavo.ini: File too large.");
+    }
+    EXPECT_TRUE(Application->Terminated()) << "the window closes as before";
+    Application->ClearTerminated();
+    EXPECT_EQ(SettingsText(), file) << "the old file stays byte for byte";
+    for (const auto& entry : std::filesystem::directory_iterator(root_))
+        EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path().filename() << " is left";
+}
+
+TEST_F(Settings, ADirectoryPathOfAnyLengthSurvivesASaveAndARestore)
+{
+    std::string dos = "C:";
+    std::filesystem::path host = root_;
+    for (char c : {'a', 'b', 'c'}) {
+        const std::string name(90, c);
+        dos += "\\" + name;
+        host /= name;
+    }
+    std::filesystem::create_directories(host);
+    WriteSettings("[Dialog]\r\nDrive=C\r\nDirectory=" + dos + "\r\n");
+    StartProgram();
+    EXPECT_EQ(Form1->DirectoryListBox1->Directory(), dos);
+    Exit();
+    EXPECT_NE(SettingsText().find("Directory=" + dos + "\r\n"), std::string::npos) << SettingsText();
+    Restart();
+    EXPECT_EQ(Form1->DirectoryListBox1->Directory(), dos);
+}
+
+TEST_F(Settings, ASettingsFileTooLargeToReadGivesAnErrorAndIsNotReplaced)
+{
+    WriteSettings("[Dialog]\r\nBkgColor=3\r\n");
+    std::filesystem::resize_file(root_ / "pictavo.ini", win::ProfileFile::kMaxBytes + 1);  // sparse
+    const auto seen = testkit::AnswerMessageBox([&] { StartProgram(); });
+    EXPECT_EQ(seen.text, "Cannot read the settings file C:\\pictavo.ini: the file is too large to read (16777217 "
+                         "bytes; the limit is 16777216).");
+    EXPECT_TRUE(Form1->Handle()->isVisible());
+    const auto saved = testkit::AnswerMessageBox([&] { Application->Dispatch([&] { Form1->ExitBtnClick(Form1->ExitBtn); }); });
+    EXPECT_NE(saved.text.find("Cannot write the settings file C:\\pictavo.ini: the file is too large"), std::string::npos)
+        << saved.text;
+    Application->ClearTerminated();
+    EXPECT_EQ(std::filesystem::file_size(root_ / "pictavo.ini"), win::ProfileFile::kMaxBytes + 1);
 }
 
 } // namespace

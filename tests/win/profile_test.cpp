@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -408,6 +411,99 @@ TEST_F(ProfileFiles, KilledWriterLeavesAWholeFile)
         }
     }
     EXPECT_GT(changed, 0) << "the writer never got a save done";
+}
+
+// A save killed before its rename leaves its temporary file behind; the next run's first save
+// removes it. One newer than that run may be another copy's save in progress, and stays.
+TEST_F(ProfileFiles, TheNextRunRemovesTheTemporaryFileOfAKilledSave)
+{
+    const fs::path dir = root_ / "cfg";
+    WriteHost(dir / "pictavo.ini", "[A]\r\nk=old\r\n");
+    auto temporaries = [&] {
+        int count = 0;
+        for (const std::string& name : Listing(dir))
+            count += name.ends_with(".tmp");
+        return count;
+    };
+    std::mt19937 random(20261223);
+    for (int round = 0; round < 200 && temporaries() == 0; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // A large file keeps its temporary long; each value differs from the one before,
+            // also from the last one the killed writer before it saved.
+            for (int n = round;; ++n)
+                win::WritePrivateProfileString("A", "k", std::string(1 << 18, static_cast<char>('a' + n % 26)).c_str(), kIni);
+        }
+        ::usleep(1000 + random() % 30000);
+        ::kill(child, SIGKILL);
+        ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    }
+    ASSERT_EQ(temporaries(), 1) << "no writer was killed during its save";
+    const fs::path inProgress = dir / ".pictavo.ini.1-0.tmp";
+    WriteHost(inProgress, "another copy's save");
+    fs::last_write_time(inProgress, fs::file_time_type::clock::now() + std::chrono::hours(1));
+
+    ::usleep(50000);  // the next run starts clearly after the killed save
+    const pid_t nextRun = ::fork();
+    ASSERT_GE(nextRun, 0);
+    if (nextRun == 0)
+        ::_exit(win::WritePrivateProfileString("A", "k", "new", kIni) ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(nextRun, &status, 0), nextRun);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Listing(dir), (std::vector<std::string>{".pictavo.ini.1-0.tmp", "pictavo.ini"}));
+    EXPECT_EQ(ReadHost(dir / "pictavo.ini"), "[A]\r\nk=new\r\n");
+}
+
+// Each failed write says why; the file stays as it was.
+TEST_F(ProfileFiles, AFailedWriteGivesItsReason)
+{
+    const fs::path host = root_ / "cfg" / "pictavo.ini";
+    WriteHost(host, "[A]\r\nk=old\r\n");
+    EXPECT_EQ(win::WriteProfileString("A", "k\n", "v", kIni), "the entry k\n of [A] cannot be stored as given");
+    EXPECT_EQ(win::WriteProfileString("A", "k", "v", "Q:\\x.ini"), "no drive holds it");
+    fs::create_directory(root_ / "cfg" / "SUB");
+    EXPECT_EQ(win::WriteProfileString("A", "k", "v", "C:\\CFG\\SUB"), "it is not a file");
+    fs::resize_file(host, win::ProfileFile::kMaxBytes + 1);
+    EXPECT_EQ(win::WriteProfileString("A", "k", "v", kIni),
+              "the file is too large to read (16777217 bytes; the limit is 16777216)");
+    const win::ProfileRead read = win::ReadProfileString("A", "k", "dflt", kIni);
+    EXPECT_EQ(read.value, "dflt");
+    EXPECT_EQ(read.failure, "the file is too large to read (16777217 bytes; the limit is 16777216)");
+    EXPECT_EQ(fs::file_size(host), win::ProfileFile::kMaxBytes + 1);
+}
+
+// A disk that is full: a small tmpfs, mounted in a mount namespace of a child's own (where the
+// system allows it), filled up before the write.
+TEST_F(ProfileFiles, AWriteOnAFullDiskFailsAndKeepsTheOldFile)
+{
+    const fs::path disk = root_ / "cfg";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+            ::_exit(77);
+        const std::string old = "; by hand\r\n[A]\r\nk=old\r\n";
+        WriteHost(disk / "pictavo.ini", old);
+        {
+            std::ofstream filler(disk / "filler", std::ios::binary);
+            const std::string block(4096, 'f');
+            while (filler << block << std::flush) {
+            }
+        }
+        const std::string failure = win::WriteProfileString("A", "k", std::string(8192, 'n'), kIni);
+        const bool kept = ReadHost(disk / "pictavo.ini") == old;
+        const bool noTemporary = Listing(disk) == std::vector<std::string>{"filler", "pictavo.ini"};
+        ::_exit(failure == "No space left on device" && kept && noTemporary ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "this system does not let the test mount a tmpfs";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write did not fail with ENOSPC, or changed the file";
 }
 
 } // namespace
