@@ -229,17 +229,9 @@ TEST_F(MainWindow, TabVisitsFilterDriveDirectoriesFilesAndExit)
 
 TEST_F(MainWindow, APathLongerThanACountedStringLoadsTheRealFile)
 {
-    // Three nested directories of 90 characters put the file's path past 255 characters: a
-    // counted string would cut it and name another file, or none.
-    std::string dos = "C:";
-    std::filesystem::path host = root_;
-    for (char c : {'a', 'b', 'c'}) {
-        const std::string name(90, c);
-        dos += "\\" + name;
-        host /= name;
-    }
-    std::filesystem::create_directories(host);
-    WriteBitmap((host / "deep.bmp").lexically_relative(root_).string(), 300, 200);
+    // A counted string would cut the file's path and name another file, or none.
+    const std::string dos = MakeDeepDirectory();
+    WriteBitmap(std::string(90, 'a') + "/" + std::string(90, 'b') + "/" + std::string(90, 'c') + "/deep.bmp", 300, 200);
     Form1->DirectoryListBox1->SetDirectory(dos);
     Choose("deep.bmp");
     EXPECT_GT(Form1->FileListBox1->FileName().size(), 255u);

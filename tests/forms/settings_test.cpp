@@ -247,14 +247,7 @@ TEST_F(Settings, ASaveThatFailsSaysSoAndTheWindowStillCloses)
 
 TEST_F(Settings, ADirectoryPathOfAnyLengthSurvivesASaveAndARestore)
 {
-    std::string dos = "C:";
-    std::filesystem::path host = root_;
-    for (char c : {'a', 'b', 'c'}) {
-        const std::string name(90, c);
-        dos += "\\" + name;
-        host /= name;
-    }
-    std::filesystem::create_directories(host);
+    const std::string dos = MakeDeepDirectory();
     WriteSettings("[Dialog]\r\nDrive=C\r\nDirectory=" + dos + "\r\n");
     StartProgram();
     EXPECT_EQ(Form1->DirectoryListBox1->Directory(), dos);

@@ -87,6 +87,21 @@ protected:
         std::ofstream(root_ / relative, std::ios::binary) << bytes;
     }
 
+    // Three nested directories of 90 characters under C:\, past what a counted string of 255
+    // characters holds; returns the DOS path of the deepest.
+    std::string MakeDeepDirectory()
+    {
+        std::string dos = "C:";
+        std::filesystem::path host = root_;
+        for (char c : {'a', 'b', 'c'}) {
+            const std::string name(90, c);
+            dos += "\\" + name;
+            host /= name;
+        }
+        std::filesystem::create_directories(host);
+        return dos;
+    }
+
     std::filesystem::path root_;
     std::filesystem::path previousDir_;
 };
