@@ -65,6 +65,9 @@ private:
     bool admitPath(const QPainterPath& path, bool fill);
     void drawPath(const QPainterPath& path, bool fill);
     void drawPolygons(const std::vector<QPolygon>& polygons);
+    bool thinSolidPen() const;
+    void strokeThin(const QPolygon& points, bool closed);
+    void drawLines(const QPolygon& points);
     void drawPolyline(const Params& p);
     void drawPolygon(const Params& p);
     void drawPolyPolygon(const Params& p);

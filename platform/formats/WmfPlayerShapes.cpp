@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/formats/WmfLines.h"
 #include "platform/formats/WmfScanConverter.h"
 
 namespace formats::wmf {
@@ -130,8 +131,43 @@ void Player::drawPolygons(const std::vector<QPolygon>& polygons)
         scanPolygons(polygons, dc_.polyFillMode == WINDING, target_.toAlignedRect(),
                      [&](int y, int left, int right) { painter_->fillRect(QRect(left, y, right - left, 1), brush); });
     }
+    if (thinSolidPen()) {
+        for (const QPolygon& polygon : polygons)
+            strokeThin(polygon, true);
+        return;
+    }
     painter_->setBrush(Qt::NoBrush);
     painter_->drawPath(outline);
+}
+
+bool Player::thinSolidPen() const
+{
+    int style = dc_.pen.style & PS_STYLE_MASK;
+    return (style == PS_SOLID || style == PS_INSIDEFRAME) && penWidth() <= 1;
+}
+
+// One-pixel solid lines come from our own line scanner: Qt's choice of pixels differs from GDI's.
+void Player::strokeThin(const QPolygon& points, bool closed)
+{
+    QColor color = painter_->pen().color();
+    QRect within = target_.toAlignedRect();
+    qsizetype n = points.size();
+    for (qsizetype i = 0; i + 1 < n + (closed ? 1 : 0); ++i)
+        scanLine(points[i], points[(i + 1) % n], within, [&](const QRect& r) { painter_->fillRect(r, color); });
+}
+
+void Player::drawLines(const QPolygon& points)
+{
+    QPainterPath path;
+    path.addPolygon(QPolygonF(points));
+    if (!thinSolidPen()) {
+        drawPath(path, false);
+        return;
+    }
+    if (!admitPath(path, false))
+        return;
+    prepareShape(false);
+    strokeThin(points, false);
 }
 
 namespace {
@@ -157,12 +193,9 @@ QPolygonF Player::devicePoints(const Params& p, std::size_t word, std::size_t co
 
 void Player::drawPolyline(const Params& p)
 {
-    QPolygonF points = devicePoints(p, 1, p.u16(0));
-    if (points.size() < 2)
-        return;
-    QPainterPath path;
-    path.addPolygon(points);
-    drawPath(path, false);
+    QPolygon points = deviceIntPoints(p, 1, p.u16(0));
+    if (points.size() >= 2)
+        drawLines(points);
 }
 
 void Player::drawPolygon(const Params& p)
@@ -246,10 +279,9 @@ void Player::drawArc(const Params& p, std::uint16_t function)
 void Player::lineTo(const Params& p)
 {
     QPointF to(p.i16(1), p.i16(0));
-    QPainterPath path(toDevice(int(dc_.position.x()), int(dc_.position.y())));
-    path.lineTo(toDevice(int(to.x()), int(to.y())));
+    QPolygonF points{toDevice(int(dc_.position.x()), int(dc_.position.y())), toDevice(int(to.x()), int(to.y()))};
     dc_.position = to;
-    drawPath(path, false);
+    drawLines(points.toPolygon());
 }
 
 void Player::setPixel(const Params& p)

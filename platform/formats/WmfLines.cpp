@@ -1,0 +1,56 @@
+#include "platform/formats/WmfLines.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+namespace formats::wmf {
+
+namespace {
+
+// ceil(num / den) for den > 0.
+std::int64_t ceilDiv(std::int64_t num, std::int64_t den)
+{
+    std::int64_t q = num / den;
+    return q + ((num % den != 0) && (num > 0) ? 1 : 0);
+}
+
+} // namespace
+
+void scanLine(QPoint from, QPoint to, const QRect& within, const std::function<void(const QRect& r)>& run)
+{
+    std::int64_t dx = std::int64_t(to.x()) - from.x(), dy = std::int64_t(to.y()) - from.y();
+    bool xMajor = std::abs(dx) >= std::abs(dy);
+    std::int64_t major0 = xMajor ? from.x() : from.y(), minor0 = xMajor ? from.y() : from.x();
+    std::int64_t dMajor = xMajor ? dx : dy, dMinor = xMajor ? dy : dx;
+    std::int64_t length = std::abs(dMajor);
+    if (length == 0)
+        return;
+    int step = dMajor > 0 ? 1 : -1;
+    // Steps whose major coordinate lies inside within; the rest cannot show.
+    std::int64_t lo = xMajor ? within.left() : within.top(), hi = xMajor ? within.right() : within.bottom();
+    std::int64_t first = step > 0 ? lo - major0 : major0 - hi, last = step > 0 ? hi - major0 : major0 - lo;
+    first = std::max<std::int64_t>(first, 0);
+    last = std::min<std::int64_t>(last, length - 1);
+    // The minor coordinate at step i: ceil(minor0 + i dMinor / length - 1/2).
+    auto minorAt = [&](std::int64_t i) { return ceilDiv(2 * minor0 * length + 2 * i * dMinor - length, 2 * length); };
+    auto flush = [&](std::int64_t startStep, std::int64_t endStep, std::int64_t minor) {
+        std::int64_t a = major0 + step * startStep, b = major0 + step * endStep;
+        std::int64_t low = std::min(a, b), count = std::abs(b - a) + 1;
+        run(xMajor ? QRect(int(low), int(minor), int(count), 1) : QRect(int(minor), int(low), 1, int(count)));
+    };
+    std::int64_t runStart = first;
+    std::int64_t runMinor = minorAt(first);
+    for (std::int64_t i = first + 1; i <= last; ++i) {
+        std::int64_t m = minorAt(i);
+        if (m != runMinor) {
+            flush(runStart, i - 1, runMinor);
+            runStart = i;
+            runMinor = m;
+        }
+    }
+    if (first <= last)
+        flush(runStart, last, runMinor);
+}
+
+} // namespace formats::wmf
