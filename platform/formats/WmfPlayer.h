@@ -92,6 +92,7 @@ private:
     void bitBlt(const Record& record, const Params& p);
     void stretchDib(const Params& p);
     void setDibToDevice(const Params& p);
+    QImage brushImage(const QRect& area) const;
     void blit(std::uint32_t rop, QRectF dest, bool mirrorX, bool mirrorY, const QImage* source, QRectF sourceRect);
 
     // Work is counted in device pixels touched, plus these for each drawing and each font looked up.

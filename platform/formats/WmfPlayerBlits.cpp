@@ -33,6 +33,13 @@ bool clipToBitmap(QRectF& dest, QRectF& source, const QRectF& bitmap, bool mirro
     return true;
 }
 
+// The device pixels a blit covers: from the first corner's pixel up to the second corner, left
+// out; a destination given right to left or bottom to top keeps its first pixel all the same.
+QRectF blitArea(QPointF d0, QPointF d1)
+{
+    return QRectF(d0, d1).normalized().translated(d1.x() < d0.x() ? 1 : 0, d1.y() < d0.y() ? 1 : 0);
+}
+
 // DIB coordinates of StretchDIBits and SetDIBitsToDevice count rows from the bottom of a
 // bottom-up bitmap.
 bool dibIsTopDown(std::span<const std::uint8_t> dib)
@@ -80,7 +87,7 @@ void Player::bitBlt(const Record& record, const Params& p)
     }
     QPointF d0 = toDevice(xDest, yDest), d1 = toDevice(xDest + destW, yDest + destH);
     QRectF source = QRectF(QPointF(xSrc, ySrc), QPointF(xSrc + srcW, ySrc + srcH)).normalized();
-    blit(p.u32(0), QRectF(d0, d1).normalized(), (d1.x() < d0.x()) != (srcW < 0), (d1.y() < d0.y()) != (srcH < 0),
+    blit(p.u32(0), blitArea(d0, d1), (d1.x() < d0.x()) != (srcW < 0), (d1.y() < d0.y()) != (srcH < 0),
          image ? &*image : nullptr, source);
 }
 
@@ -96,7 +103,7 @@ void Player::stretchDib(const Params& p)
     double top = dibIsTopDown(p.from(11)) ? ySrc : image->height() - ySrc - srcH;
     QRectF source = QRectF(QPointF(xSrc, top), QSizeF(srcW, srcH)).normalized();
     QPointF d0 = toDevice(xDest, yDest), d1 = toDevice(xDest + destW, yDest + destH);
-    blit(p.u32(0), QRectF(d0, d1).normalized(), (d1.x() < d0.x()) != (srcW < 0), (d1.y() < d0.y()) != (srcH < 0),
+    blit(p.u32(0), blitArea(d0, d1), (d1.x() < d0.x()) != (srcW < 0), (d1.y() < d0.y()) != (srcH < 0),
          &*image, source);
 }
 
@@ -111,6 +118,18 @@ void Player::setDibToDevice(const Params& p)
     double top = dibIsTopDown(p.from(9)) ? ySrc : image->height() - ySrc - h;
     QSizeF size(w * dc_.mapping.deviceScale.x(), h * dc_.mapping.deviceScale.y());
     blit(SRCCOPY, QRectF(toDevice(xDest, yDest), size), false, false, &*image, QRectF(xSrc, top, w, h));
+}
+
+// The brush's pixels over area, its pattern from the device origin; a hatch's gaps show the
+// background colour, as GDI mixes them into a raster operation.
+QImage Player::brushImage(const QRect& area) const
+{
+    QImage pattern(area.size(), QImage::Format_RGB32);
+    pattern.fill(QColor(dc_.resolve(dc_.bkColor)));
+    QPainter p(&pattern);
+    p.setBrushOrigin(dc_.mapping.deviceOrigin - area.topLeft());
+    p.fillRect(pattern.rect(), qtBrush(dc_.brush));
+    return pattern;
 }
 
 void Player::blit(std::uint32_t rop, QRectF dest, bool mirrorX, bool mirrorY, const QImage* source, QRectF sourceRect)
@@ -144,7 +163,7 @@ void Player::blit(std::uint32_t rop, QRectF dest, bool mirrorX, bool mirrorY, co
     switch (op->xTable) {
     case 0b0000: painter_->fillRect(dest, Qt::black); return;
     case 0b1111: painter_->fillRect(dest, Qt::white); return;
-    case 0b1100: painter_->fillRect(dest, qtBrush(dc_.brush)); return;
+    case 0b1100: painter_->drawImage(visible.topLeft(), brushImage(visible)); return;
     case 0b1010: painter_->drawImage(visible.topLeft(), stretched()); return;
     case 0b0101: {
         QImage inverted = stretched();
@@ -161,12 +180,7 @@ void Player::blit(std::uint32_t rop, QRectF dest, bool mirrorX, bool mirrorY, co
             painter_->drawImage(visible.topLeft(), stretched());
         return;
     }
-    QImage pattern(visible.size(), QImage::Format_RGB32);
-    {
-        QPainter p(&pattern);
-        p.setBrushOrigin(dc_.mapping.deviceOrigin - visible.topLeft());
-        p.fillRect(pattern.rect(), qtBrush(dc_.brush));
-    }
+    QImage pattern = brushImage(visible);
     QImage mixed(visible.size(), QImage::Format_RGB32);
     mixed.fill(Qt::black);
     if (source)

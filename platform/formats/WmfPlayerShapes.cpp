@@ -239,9 +239,30 @@ void Player::drawRoundRect(const Params& p)
 
 void Player::drawEllipse(const Params& p)
 {
-    QPainterPath path;
-    path.addEllipse(gdiFigure(insideFrame(deviceRect(p.i16(3), p.i16(2), p.i16(1), p.i16(0)))));
-    drawPath(path, true);
+    QRectF rect = deviceRect(p.i16(3), p.i16(2), p.i16(1), p.i16(0));
+    int style = dc_.pen.style & PS_STYLE_MASK;
+    if (!thinSolidPen() && style != PS_NULL) {
+        QPainterPath path;
+        path.addEllipse(gdiFigure(insideFrame(rect)));
+        drawPath(path, true);
+        return;
+    }
+    // Our own scan of the ellipse: Qt's aliased one falls a pixel short on the right and bottom.
+    QPainterPath bounds;
+    bounds.addRect(gdiFigure(rect));
+    if (!admitPath(bounds, true))
+        return;
+    prepareShape(true);
+    QBrush brush = painter_->brush();
+    QColor pen = painter_->pen().color();
+    auto fill = [&](int y, int left, int right) {
+        if (brush.style() != Qt::NoBrush)
+            painter_->fillRect(QRect(left, y, right - left, 1), brush);
+    };
+    std::function<void(int, int, int)> outline = [&](int y, int left, int right) {
+        painter_->fillRect(QRect(left, y, right - left, 1), pen);
+    };
+    scanEllipse(rect.toRect(), target_.toAlignedRect(), fill, style == PS_NULL ? nullptr : &outline);
 }
 
 void Player::drawArc(const Params& p, std::uint16_t function)

@@ -1,6 +1,7 @@
 #include "platform/formats/WmfScanConverter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace formats::wmf {
@@ -81,6 +82,46 @@ void scanPolygons(const std::vector<QPolygon>& polygons, bool winding, const QRe
         }
         if (from < to)
             span(int(y), int(from), int(to));
+    }
+}
+
+void scanEllipse(const QRect& box, const QRect& rows, const std::function<void(int y, int left, int right)>& span,
+                 const std::function<void(int y, int left, int right)>* edge)
+{
+    if (box.isEmpty() || rows.isEmpty())
+        return;
+    double cx = box.left() + box.width() / 2.0, cy = box.top() + box.height() / 2.0;
+    double rx = box.width() / 2.0, ry = box.height() / 2.0;
+    // The run [left, right) of row y; empty outside the ellipse.
+    auto run = [&](std::int64_t y) -> std::pair<std::int64_t, std::int64_t> {
+        double dy = (double(y) + 0.5 - cy) / ry;
+        if (y < box.top() || y > box.bottom() || dy * dy > 1)
+            return {0, 0};
+        double half = rx * std::sqrt(1 - dy * dy);
+        auto left = std::int64_t(std::ceil(cx - half - 0.5)), right = std::int64_t(std::floor(cx + half - 0.5)) + 1;
+        return left < right ? std::pair{left, right} : std::pair<std::int64_t, std::int64_t>{0, 0};
+    };
+    std::int64_t top = std::max(box.top(), rows.top()), bottom = std::min(box.bottom(), rows.bottom());
+    for (std::int64_t y = top; y <= bottom; ++y) {
+        auto [left, right] = run(y);
+        if (left >= right)
+            continue;
+        if (!edge) {
+            span(int(y), int(left), int(right));
+            continue;
+        }
+        // Inside: not at the run's ends and within the rows above and below.
+        auto above = run(y - 1), below = run(y + 1);
+        std::int64_t a = std::max({left + 1, above.first, below.first});
+        std::int64_t b = std::min({right - 1, above.second, below.second});
+        if (a >= b) {
+            (*edge)(int(y), int(left), int(right));
+            continue;
+        }
+        (*edge)(int(y), int(left), int(a));
+        span(int(y), int(a), int(b));
+        if (b < right)
+            (*edge)(int(y), int(b), int(right));
     }
 }
 

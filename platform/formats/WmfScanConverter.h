@@ -14,4 +14,11 @@ namespace formats::wmf {
 void scanPolygons(const std::vector<QPolygon>& polygons, bool winding, const QRect& rows,
                   const std::function<void(int y, int left, int right)>& span);
 
+// GDI's ellipse in the device rectangle box: the pixels whose centres fall inside the ellipse
+// that touches box's sides. Calls span(y, left, right) for the rows inside rows; with outline,
+// for the outline's pixels (those with a neighbour above, below or beside outside) through
+// edge and the rest through span.
+void scanEllipse(const QRect& box, const QRect& rows, const std::function<void(int y, int left, int right)>& span,
+                 const std::function<void(int y, int left, int right)>* edge = nullptr);
+
 } // namespace formats::wmf

@@ -30,8 +30,9 @@ std::vector<Taps> axisTaps(std::int64_t from, std::int64_t to, std::int64_t s, s
         } else if (d >= s) {
             tap.first = tap.last = int(((2 * i + 1) * s - 1) / (2 * d));
         } else {
-            // Source pixel j lands on the destination pixel floor((2j + 1) d / 2s).
-            auto firstOf = [&](std::int64_t k) { return (2 * k * s - d + 2 * d - 1) / (2 * d); };
+            // Source pixel j lands on the destination pixel about its centre, ceil((2j + 1) d / 2s) - 1:
+            // a centre on a boundary goes to the earlier pixel.
+            auto firstOf = [&](std::int64_t k) { return (2 * k * s + 1 - d + 2 * d - 1) / (2 * d); };
             tap.first = int(std::clamp<std::int64_t>(firstOf(i), 0, s - 1));
             tap.last = int(std::clamp<std::int64_t>(firstOf(i + 1) - 1, tap.first, s - 1));
         }
@@ -76,7 +77,7 @@ QImage stretchBits(const QImage& image, const QRect& source, QSize size, const Q
                     for (int x = tx.first; x <= tx.last; ++x)
                         value = mode == BLACKONWHITE ? value & pixel(x, y) : value | pixel(x, y);
             } else {
-                value = pixel(tx.last, ty.last);
+                value = pixel(tx.last, ty.first);
             }
             line[col] = value | 0xFF000000u;
         }

@@ -115,12 +115,13 @@ public:
     {
         return record(0x02FC, {style, int(color & 0xFFFF), int(color >> 16), hatch});
     }
-    WmfBuilder& createFont(int height, const std::string& face, int weight = 400, int escapement = 0, int charSet = 0)
+    WmfBuilder& createFont(int height, const std::string& face, int weight = 400, int escapement = 0, int charSet = 0,
+                           bool underline = false, bool strikeOut = false)
     {
         Bytes p;
         for (int v : {height, 0, escapement, escapement, weight})
             put16(p, v);
-        for (int b : {0, 0, 0, charSet, 0, 0, 0, 0})
+        for (int b : {0, int(underline), int(strikeOut), charSet, 0, 0, 0, 0})
             p.push_back(std::uint8_t(b));
         p.insert(p.end(), face.begin(), face.end());
         p.push_back(0);
@@ -176,6 +177,9 @@ public:
     WmfBuilder& setTextAlign(int align) { return record(0x012E, {align}); }
     WmfBuilder& setRop2(int rop) { return record(0x0104, {rop}); }
     WmfBuilder& setPolyFillMode(int mode) { return record(0x0106, {mode}); }
+    WmfBuilder& setStretchBltMode(int mode) { return record(0x0107, {mode}); }
+    WmfBuilder& setTextCharacterExtra(int extra) { return record(0x0108, {extra}); }
+    WmfBuilder& setTextJustification(int extra, int count) { return record(0x020A, {count, extra}); }
     WmfBuilder& saveDC() { return record(0x001E, {}); }
     WmfBuilder& restoreDC(int which) { return record(0x0127, {which}); }
     WmfBuilder& intersectClipRect(int l, int t, int r, int b) { return record(0x0416, {b, r, t, l}); }
@@ -185,10 +189,19 @@ public:
     WmfBuilder& lineTo(int x, int y) { return record(0x0213, {y, x}); }
     WmfBuilder& rectangle(int l, int t, int r, int b) { return record(0x041B, {b, r, t, l}); }
     WmfBuilder& ellipse(int l, int t, int r, int b) { return record(0x0418, {b, r, t, l}); }
-    WmfBuilder& pie(int l, int t, int r, int b, int xs, int ys, int xe, int ye)
+    WmfBuilder& pie(int l, int t, int r, int b, int xs, int ys, int xe, int ye, int function = 0x081A)
     {
-        return record(0x081A, {ye, xe, ys, xs, b, r, t, l});
+        return record(function, {ye, xe, ys, xs, b, r, t, l});
     }
+    WmfBuilder& chord(int l, int t, int r, int b, int xs, int ys, int xe, int ye)
+    {
+        return pie(l, t, r, b, xs, ys, xe, ye, 0x0830);
+    }
+    WmfBuilder& arc(int l, int t, int r, int b, int xs, int ys, int xe, int ye)
+    {
+        return pie(l, t, r, b, xs, ys, xe, ye, 0x0817);
+    }
+    WmfBuilder& roundRect(int l, int t, int r, int b, int w, int h) { return record(0x061C, {h, w, b, r, t, l}); }
     WmfBuilder& polygon(const std::vector<int>& xy, int function = 0x0324)
     {
         Bytes p;

@@ -1,0 +1,350 @@
+// Small metafiles, one per rule by which GDI decides a pixel, compared pixel for pixel with a GDI
+// implementation's rendering of the same file (tests/formats/wmf_gdi/NAME.png, made by
+// tests/formats/wmf_gdi/regenerate.sh). With PICTAVO_WRITE_WMF_GDI_CASES=DIR set, the test writes
+// each case's metafile into DIR instead, for that script.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QPainter>
+
+#include "formats/WmfBuilder.h"
+#include "platform/formats/Wmf.h"
+
+namespace fs = std::filesystem;
+using formats::WmfPicture;
+using wmfbuilder::Bytes;
+using wmfbuilder::rgb;
+using wmfbuilder::WmfBuilder;
+
+namespace {
+
+constexpr int MM_ANISOTROPIC = 8;
+constexpr int PS_SOLID = 0, PS_DASH = 1, PS_NULL = 5, PS_INSIDEFRAME = 6;
+constexpr int PS_ENDCAP_SQUARE = 0x100, PS_ENDCAP_FLAT = 0x200, PS_JOIN_BEVEL = 0x1000, PS_JOIN_MITER = 0x2000;
+constexpr int BS_SOLID = 0, BS_NULL = 1, BS_HATCHED = 2;
+constexpr int TRANSPARENT = 1, OPAQUE = 2;
+constexpr int ALTERNATE = 1, WINDING = 2;
+constexpr int R2_NOT = 6, R2_XORPEN = 7, R2_MASKPEN = 9, R2_MERGEPEN = 15;
+constexpr int BLACKONWHITE = 1, WHITEONBLACK = 2, COLORONCOLOR = 3, HALFTONE = 4;
+constexpr int TA_CENTER = 6, TA_RIGHT = 2, TA_BOTTOM = 8, TA_BASELINE = 24;
+constexpr int ETO_OPAQUE = 2, ETO_CLIPPED = 4;
+constexpr std::uint32_t PATINVERT = 0x005A0049, DSTINVERT = 0x00550009, SRCINVERT = 0x00660046;
+
+// A 64 x 64 picture at 96 pixels per inch: one logical unit is one pixel.
+WmfBuilder picture(int size = 64)
+{
+    WmfBuilder b;
+    b.placeable(0, 0, size, size, 96);
+    return b;
+}
+
+// Objects are created in slots 0, 1, ... as long as none is deleted.
+WmfBuilder& nullPen(WmfBuilder& b, int slot) { return b.createPen(PS_NULL, 0, 0).selectObject(slot); }
+
+std::vector<std::uint32_t> gradient(int w, int h)
+{
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            pixels.push_back(std::uint32_t((x * 255 / std::max(w - 1, 1)) << 16 | (y * 255 / std::max(h - 1, 1)) << 8 |
+                                           ((x + y) % 2 ? 0xC0 : 0x20)));
+    return pixels;
+}
+
+struct Case {
+    std::string name;
+    std::function<WmfBuilder()> build;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<Case>& cases()
+{
+    static const std::vector<Case> all = {
+        {"polygon_alternate",
+         [] {
+             auto b = picture();
+             nullPen(b, 0).createBrush(BS_SOLID, rgb(0, 0, 128)).selectObject(1).setPolyFillMode(ALTERNATE);
+             return b.polygon({32, 2, 50, 60, 3, 22, 61, 22, 14, 60});
+         }},
+        {"polygon_winding",
+         [] {
+             auto b = picture();
+             nullPen(b, 0).createBrush(BS_SOLID, rgb(0, 0, 128)).selectObject(1).setPolyFillMode(WINDING);
+             return b.polygon({32, 2, 50, 60, 3, 22, 61, 22, 14, 60});
+         }},
+        {"polygon_outlined",
+         [] {
+             auto b = picture();
+             b.createPen(PS_SOLID, 0, rgb(255, 0, 0)).selectObject(0).createBrush(BS_SOLID, rgb(0, 128, 0)).selectObject(1);
+             return b.polygon({5, 5, 58, 12, 40, 58, 9, 41}).polygon({20, 20, 30, 20, 25, 30});
+         }},
+        {"lines_thin_every_octant",
+         [] {
+             auto b = picture();
+             b.createPen(PS_SOLID, 0, 0).selectObject(0);
+             for (auto [x, y] : std::vector<std::pair<int, int>>{
+                      {62, 32}, {62, 45}, {45, 62}, {32, 62}, {19, 62}, {2, 45}, {2, 32}, {2, 19}, {19, 2}, {32, 2}, {45, 2}, {62, 19},
+                      {62, 36}, {36, 62}})
+                 b.moveTo(32, 32).lineTo(x, y);
+             return b;
+         }},
+        {"polyline_xor_vertices_once",
+         [] {
+             auto b = picture();
+             b.createPen(PS_SOLID, 1, 0).selectObject(0).setRop2(R2_XORPEN);
+             b.createBrush(BS_SOLID, rgb(255, 255, 0)).selectObject(1);
+             nullPen(b, 2).rectangle(0, 0, 65, 33);
+             b.selectObject(0);
+             return b.polyline({4, 4, 60, 10, 30, 50, 4, 4, 60, 60});
+         }},
+        {"pen_widths_under_mapping",
+         [] {
+             auto b = picture();
+             b.setMapMode(MM_ANISOTROPIC).setWindowExt(640, 640).setViewportExt(64, 64);
+             int y = 40;
+             for (int width : {0, 3, 6, 9, 14, 15, 20, 25, 30}) {
+                 b.createPen(PS_SOLID, width, 0).selectObject(0).moveTo(40, y).lineTo(600, y + 30).deleteObject(0);
+                 y += 65;
+             }
+             return b;
+         }},
+        {"wide_pen_caps_and_joins",
+         [] {
+             auto b = picture();
+             int y = 8;
+             for (int style : {0, PS_ENDCAP_SQUARE | PS_JOIN_BEVEL, PS_ENDCAP_FLAT | PS_JOIN_MITER}) {
+                 b.createPen(PS_SOLID | style, 5, rgb(0, 0, 160)).selectObject(0);
+                 b.polyline({8, y, 30, y + 12, 56, y}).deleteObject(0);
+                 y += 20;
+             }
+             return b;
+         }},
+        {"rectangles_pen_and_null_pen",
+         [] {
+             auto b = picture();
+             b.createPen(PS_SOLID, 0, rgb(255, 0, 0)).selectObject(0).createBrush(BS_SOLID, rgb(0, 128, 0)).selectObject(1);
+             b.rectangle(3, 3, 30, 20).rectangle(40, 30, 34, 50);  // the second one given right to left
+             nullPen(b, 2).rectangle(3, 40, 30, 61).rectangle(40, 5, 41, 6);
+             return b;
+         }},
+        {"rectangle_inside_frame_wide_pen",
+         [] {
+             auto b = picture();
+             b.createPen(PS_INSIDEFRAME, 6, rgb(0, 0, 200)).selectObject(0).createBrush(BS_SOLID, rgb(255, 255, 0)).selectObject(1);
+             return b.rectangle(4, 4, 60, 40).ellipse(10, 44, 54, 62);
+         }},
+        {"ellipses",
+         [] {
+             auto b = picture();
+             b.createPen(PS_SOLID, 0, rgb(255, 0, 0)).selectObject(0).createBrush(BS_SOLID, rgb(0, 128, 0)).selectObject(1);
+             b.ellipse(2, 2, 31, 25).ellipse(34, 2, 62, 30).ellipse(40, 40, 45, 43);
+             nullPen(b, 2).ellipse(2, 34, 29, 62).ellipse(33, 50, 62, 61);
+             return b;
+         }},
+        {"round_rectangles",
+         [] {
+             auto b = picture();
+             b.createPen(PS_SOLID, 0, rgb(255, 0, 0)).selectObject(0).createBrush(BS_SOLID, rgb(0, 128, 0)).selectObject(1);
+             b.roundRect(2, 2, 40, 28, 12, 8).roundRect(44, 2, 62, 50, 30, 60);
+             nullPen(b, 2).roundRect(2, 34, 40, 62, 9, 9);
+             return b;
+         }},
+        {"chord_pie_arc",
+         [] {
+             auto b = picture();
+             b.createPen(PS_SOLID, 0, rgb(255, 0, 0)).selectObject(0).createBrush(BS_SOLID, rgb(0, 128, 0)).selectObject(1);
+             b.pie(2, 2, 40, 30, 40, 5, 2, 30).chord(30, 30, 62, 62, 62, 40, 30, 50);
+             return b.arc(2, 34, 28, 62, 2, 34, 28, 62);
+         }},
+        {"hatched_brushes_from_the_device_origin",
+         [] {
+             auto b = picture();
+             b.createPen(PS_NULL, 0, 0).selectObject(0).setBkColor(rgb(255, 255, 0));
+             for (int hatch = 0; hatch < 6; ++hatch) {
+                 b.createBrush(BS_HATCHED, rgb(0, 0, 255), hatch).selectObject(1);
+                 b.setBkMode(hatch % 2 ? TRANSPARENT : OPAQUE);
+                 int x = 3 + (hatch % 3) * 20, y = 5 + (hatch / 3) * 29;
+                 b.rectangle(x, y, x + 19, y + 27).deleteObject(1);
+             }
+             return b;
+         }},
+        {"pattern_brush",
+         [] {
+             auto b = picture();
+             b.createPen(PS_NULL, 0, 0).selectObject(0);
+             std::vector<std::uint32_t> pattern;
+             for (int y = 0; y < 8; ++y)
+                 for (int x = 0; x < 8; ++x)
+                     pattern.push_back(x == y || x == 7 - y ? 0xFF0000 : (x < 4 ? 0x00FF00 : 0xFFFFFF));
+             b.createDibPatternBrush(wmfbuilder::dib24(8, 8, pattern)).selectObject(1);
+             return b.rectangle(3, 5, 40, 39).polygon({45, 3, 62, 60, 30, 60});
+         }},
+        {"rop2_on_figures",
+         [] {
+             auto b = picture();
+             b.createPen(PS_NULL, 0, 0).selectObject(0).createBrush(BS_SOLID, rgb(0, 200, 255)).selectObject(1);
+             b.rectangle(0, 0, 65, 33);
+             b.createBrush(BS_SOLID, rgb(255, 60, 0)).selectObject(2);
+             int x = 2;
+             for (int rop : {R2_NOT, R2_XORPEN, R2_MASKPEN, R2_MERGEPEN}) {
+                 b.setRop2(rop).ellipse(x, 10, x + 14, 60);
+                 x += 15;
+             }
+             return b;
+         }},
+        {"raster_operations_of_patblt",
+         [] {
+             auto b = picture();
+             b.createBrush(BS_SOLID, rgb(0, 200, 0)).selectObject(0).patBlt(0, 0, 64, 32, 0x00F00021);
+             b.createBrush(BS_HATCHED, rgb(200, 0, 200), 4).selectObject(1);
+             return b.patBlt(4, 4, 26, 56, PATINVERT).patBlt(34, 4, 26, 56, DSTINVERT).patBlt(20, 40, 30, 20, 0x00000042);
+         }},
+        {"stretch_modes_enlarging",
+         [] {
+             auto b = picture();
+             auto dib = wmfbuilder::dib24(5, 4, gradient(5, 4));
+             int x = 1;
+             for (int mode : {BLACKONWHITE, COLORONCOLOR, HALFTONE}) {
+                 b.setStretchBltMode(mode).stretchDib(x, 2, 19, 29, 0, 0, 5, 4, dib);
+                 x += 21;
+             }
+             return b.setStretchBltMode(COLORONCOLOR).stretchDib(60, 34, -17, 27, 0, 0, 5, 4, dib);
+         }},
+        {"stretch_modes_shrinking",
+         [] {
+             auto b = picture();
+             auto dib = wmfbuilder::dib24(37, 41, gradient(37, 41));
+             int x = 1;
+             for (int mode : {BLACKONWHITE, WHITEONBLACK, COLORONCOLOR, HALFTONE}) {
+                 b.setStretchBltMode(mode).stretchDib(x, 2, 14, 17, 0, 0, 37, 41, dib);
+                 x += 15;
+             }
+             return b.setStretchBltMode(COLORONCOLOR).stretchDib(2, 30, 30, 30, 3, 5, 31, 33, dib, SRCINVERT);
+         }},
+        {"clip_rectangles_under_mapping",
+         [] {
+             auto b = picture();
+             b.setMapMode(MM_ANISOTROPIC).setWindowExt(300, 300).setViewportExt(64, 64);
+             b.createPen(PS_NULL, 0, 0).selectObject(0).createBrush(BS_SOLID, rgb(160, 0, 0)).selectObject(1);
+             b.intersectClipRect(12, 17, 251, 263).excludeClipRect(77, 83, 163, 171);
+             return b.rectangle(0, 0, 300, 300);
+         }},
+        {"clip_region",
+         [] {
+             auto b = picture();
+             b.createRegion({{5, 5, 40, 20}, {20, 25, 60, 50}}).selectClipRegion(0);
+             b.createPen(PS_SOLID, 0, 0).selectObject(1).createBrush(BS_SOLID, rgb(0, 160, 0)).selectObject(2);
+             return b.ellipse(0, 0, 64, 64);
+         }},
+        {"text_alignment",
+         [] {
+             auto b = picture(96);
+             b.createFont(-14, "Arial").selectObject(0).setBkMode(TRANSPARENT);
+             b.textOut(4, 4, "Left").setTextAlign(TA_CENTER).textOut(48, 30, "Mid");
+             b.setTextAlign(TA_RIGHT | TA_BOTTOM).textOut(92, 60, "Right").setTextAlign(TA_BASELINE).textOut(4, 88, "Base");
+             return b;
+         }},
+        {"text_dx_extra_justification",
+         [] {
+             auto b = picture(96);
+             b.createFont(-13, "Times New Roman").selectObject(0).setBkMode(TRANSPARENT);
+             b.extTextOut(2, 2, 0, {}, "wide", {14, 14, 14, 14});
+             b.setTextCharacterExtra(3).textOut(2, 24, "extra").setTextCharacterExtra(0);
+             b.setTextJustification(20, 2).textOut(2, 46, "a b c").setTextJustification(0, 0);
+             return b;
+         }},
+        {"text_underline_opaque_clipped",
+         [] {
+             auto b = picture(96);
+             b.createFont(-16, "Arial", 400, 0, 0, true, true).selectObject(0);
+             b.setBkMode(OPAQUE).setBkColor(rgb(255, 255, 0)).textOut(4, 4, "Under");
+             b.setBkMode(TRANSPARENT).setBkColor(rgb(0, 255, 255));
+             b.extTextOut(4, 40, ETO_OPAQUE, {2, 36, 90, 60}, "Opaque").extTextOut(4, 70, ETO_CLIPPED, {10, 72, 40, 80}, "Clipped");
+             return b;
+         }},
+        {"dashed_thin_pen",
+         [] {
+             auto b = picture();
+             b.createPen(PS_DASH, 0, 0).selectObject(0).setBkMode(TRANSPARENT);
+             return b.moveTo(2, 10).lineTo(62, 10).moveTo(2, 20).lineTo(62, 50);
+         }},
+    };
+    return all;
+}
+
+// Cases whose GDI rendering we do not reach yet, with the reason and the most pixels that differ.
+struct Exception {
+    std::string reason;
+    int maxDiffering;
+};
+const std::map<std::string, Exception> exceptions = {
+};
+
+fs::path fixtureDir()
+{
+    const char* env = std::getenv("PICTAVO_SOURCE_DIR");
+    fs::path source = env && *env ? fs::path(env) : fs::path(PICTAVO_SOURCE_DIR);
+    return source / "tests" / "formats" / "wmf_gdi";
+}
+
+// Pixels whose channels differ by more than 2, as the corpus figures count them.
+int differing(const QImage& a, const QImage& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            count += std::abs(qRed(p) - qRed(q)) > 2 || std::abs(qGreen(p) - qGreen(q)) > 2 || std::abs(qBlue(p) - qBlue(q)) > 2;
+        }
+    return count;
+}
+
+class WmfGdi : public testing::TestWithParam<Case> {};
+
+TEST_P(WmfGdi, DrawsAsGdiDoes)
+{
+    const Case& c = GetParam();
+    Bytes bytes = c.build().build();
+    if (const char* out = std::getenv("PICTAVO_WRITE_WMF_GDI_CASES")) {
+        std::ofstream(fs::path(out) / (c.name + ".wmf"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        GTEST_SKIP() << "written for the reference";
+    }
+    auto parsed = WmfPicture::parse(bytes);
+    ASSERT_FALSE(parsed.isError()) << parsed.error().message();
+    QImage reference(QString::fromStdString((fixtureDir() / (c.name + ".png")).string()));
+    ASSERT_FALSE(reference.isNull()) << "no reference rendering for " << c.name;
+    reference = reference.convertToFormat(QImage::Format_RGB32);
+    const WmfPicture& picture = parsed.value();
+    ASSERT_EQ(QSize(picture.width(), picture.height()), reference.size());
+    QImage ours(reference.size(), QImage::Format_RGB32);
+    ours.fill(Qt::white);
+    {
+        QPainter painter(&ours);
+        picture.play(painter, QRectF(ours.rect()));
+    }
+    int count = differing(ours, reference);
+    auto exception = exceptions.find(c.name);
+    if (exception == exceptions.end()) {
+        EXPECT_EQ(count, 0) << c.name << ": pixels differ from GDI's";
+    } else {
+        EXPECT_LE(count, exception->second.maxDiffering) << c.name << " (" << exception->second.reason << ")";
+        std::printf("%s: %d pixels differ (%s)\n", c.name.c_str(), count, exception->second.reason.c_str());
+    }
+    if (count > 0 && std::getenv("PICTAVO_WMF_GDI_KEEP"))
+        ours.save(QString::fromStdString(std::string(std::getenv("PICTAVO_WMF_GDI_KEEP")) + "/" + c.name + ".png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, WmfGdi, testing::ValuesIn(cases()),
+                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+} // namespace
