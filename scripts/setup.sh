@@ -37,6 +37,9 @@ packages=(
   qt6-image-formats-plugins
   appstream
   groff-base
+  # the package check: shell parser and JSON query
+  shfmt
+  jq
 )
 missing=()
 for p in "${packages[@]}"; do

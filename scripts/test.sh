@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test: the unit, widget and end-to-end tests,
-# the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of
-# each fuzzer.
+# Installs what is needed, checks that the set-up installs every command the scripts and tests
+# call, builds, and runs every test: the unit, widget and end-to-end tests, the same suite built
+# with AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of each fuzzer.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 cd "$here/.."
 "$here/setup.sh"
+"$here/check_packages.sh"
 "$here/build.sh"
 (cd build && ctest --output-on-failure -j "$(nproc)")
 "$here/sanitize.sh"
