@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Fails when a command that the project calls would be missing on a fresh machine: every external
-# command of the shell scripts (scripts/, tests/ with the end-to-end library, bench/, .ci/run),
-# of the tests' CMake files (find_program, add_test) and of the README's command lines must be on
-# this machine and come from a Debian package that scripts/setup.sh installs, directly or as a
-# dependency. Packages of priority required or important, and essential ones, are on every Debian
-# system and need no listing. Run after scripts/setup.sh, as scripts/test.sh does.
+# command of the shell scripts (scripts/, tests/ with the end-to-end library, bench/, .ci/run)
+# and of the tests' CMake files (find_program, add_test) must be on this machine and come from a
+# Debian package that scripts/setup.sh installs, directly or as a dependency. (The README's
+# commands are these scripts, cmake and the program itself.) Packages of priority required or
+# important, and essential ones, are on every Debian system and need no listing. Run after
+# scripts/setup.sh, as scripts/test.sh does.
 #
 # The scripts are parsed with shfmt, so a command is what the shell would run: the first word of
 # a simple command, or the command that one of the wrappers below runs. A word that the shell
@@ -48,17 +49,6 @@ calls_of_cmake() {
   } || true
 }
 
-# The README's command lines: indented lines that do not name a folder of the layout.
-calls_of_readme() {
-  local n=0 line
-  while IFS= read -r line; do
-    n=$((n + 1))
-    [[ $line =~ ^\ \ \ \ [^\ ] ]] || continue
-    [[ $line =~ ^\ +[A-Za-z0-9_.-]+/\  ]] && continue
-    calls_of_script /dev/stdin <<<"$line" 2>/dev/null | sed -E "s/^[0-9]+\t/$n\t/" || true
-  done <"$1"
-}
-
 mapfile -t scripts < <(find scripts tests bench -name '*.sh' -type f | sort; echo .ci/run)
 mapfile -t cmakes < <(find tests bench -name CMakeLists.txt -type f | sort)
 
@@ -68,7 +58,6 @@ for f in "${scripts[@]}"; do
   calls_of_script "$f" | sed "s|^|$f\t|" || { echo "check_packages: cannot parse $f" >&2; exit 1; }
 done >"$calls"
 for f in "${cmakes[@]}"; do calls_of_cmake "$f" | sed "s|^|$f\t|"; done >>"$calls"
-calls_of_readme README.md | sed "s|^|README.md\t|" >>"$calls"
 
 # Functions defined anywhere in the scripts (the end-to-end library's serve its tests).
 declare -A functions=()
@@ -157,4 +146,4 @@ while IFS=$'\t' read -r -a fields; do
 done <"$calls"
 
 ((problems == 0)) || exit 1
-echo "check_packages: the ${#checked[@]} commands that the scripts, tests and README call come from packages that scripts/setup.sh installs"
+echo "check_packages: the ${#checked[@]} commands that the scripts and tests call come from packages that scripts/setup.sh installs"
