@@ -46,19 +46,21 @@ char TDriveComboBox::InCase(char letter) const
     return static_cast<char>(textCase_ == tcUpperCase ? std::toupper(c) : std::tolower(c));
 }
 
-// "c: [home]": the letter and the volume's name, all in the list's case (ASCII letters only, so
-// that a name in UTF-8 stays intact).
+// "C: [/home/ann]": the letter and what the drive stands for, the volume label of a removable
+// drive or else the host folder. The letter and a label follow the list's case (ASCII letters
+// only, so that a label in UTF-8 stays intact); a folder is shown as the host names it.
 void TDriveComboBox::BuildEntries()
 {
-    entries_.clear();
-    for (const win::Drive& drive : win::Drives().Drives()) {
-        std::string text = std::string(1, drive.letter) + ":";
-        if (!drive.volumeName.empty())
-            text += " [" + drive.volumeName + "]";
+    auto inCase = [this](std::string text) {
         for (char& c : text)
             if (static_cast<unsigned char>(c) < 0x80)
                 c = InCase(c);
-        entries_.push_back({drive.letter, drive.kind, std::move(text)});
+        return text;
+    };
+    entries_.clear();
+    for (const win::Drive& drive : win::Drives().Drives()) {
+        const std::string stands = drive.volumeName.empty() ? drive.root.string() : inCase(drive.volumeName);
+        entries_.push_back({drive.letter, drive.kind, inCase(std::string(1, drive.letter) + ":") + " [" + stands + "]"});
     }
 }
 

@@ -175,7 +175,7 @@ public:
     TDirectoryListBox* DirList() const { return dirList_.Get(); }
     void SetDirList(TDirectoryListBox* list);
 
-    // The entries as shown ("C: [HOME]"); -1 when the drive has none.
+    // The entries as shown ("C: [/home/ann]", "D: [MY STICK]").
     int Count() const { return static_cast<int>(entries_.size()); }
     const std::string& Items(int index) const { return entries_.at(static_cast<std::size_t>(index)).text; }
     int ItemIndex() const;

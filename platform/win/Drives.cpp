@@ -2,6 +2,7 @@
 
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/DosPath.h"
+#include "platform/win/VolumeLabel.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -177,7 +178,8 @@ bool DriveTable::Add(char letter, const fs::path& root, DriveKind kind)
     if (Find(letter))
         return false;
     fs::path normal = NormalRoot(root);
-    drives_.push_back({letter, normal, kind, normal.filename().string()});
+    const bool mediaDrive = kind == DriveKind::Removable || kind == DriveKind::CdRom;
+    drives_.push_back({letter, normal, kind, mediaDrive ? VolumeLabel(normal) : std::string()});
     std::sort(drives_.begin(), drives_.end(), [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
     return true;
 }

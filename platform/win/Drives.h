@@ -20,7 +20,7 @@ struct Drive {
     char letter;                // upper case
     std::filesystem::path root;  // host directory
     DriveKind kind;
-    std::string volumeName;      // shown in the drive box
+    std::string volumeName;      // a removable drive's volume label; empty for none
 };
 
 class DriveTable {

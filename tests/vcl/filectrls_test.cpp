@@ -519,26 +519,22 @@ TEST_F(FileCtrlsTest, LinkedFileListFollowsTheDirectoryBeforeOnChange)
 
 // ---------------------------------------------------------------- drive box
 
-TEST_F(FileCtrlsTest, DriveBoxListsTheDrivesInItsCase)
+// Each drive with the host folder it stands for, as the host names it; the letter in the list's
+// case.
+TEST_F(FileCtrlsTest, DriveBoxListsTheDrivesWithTheirFoldersInItsCase)
 {
-    const std::string volume = root_.filename().string();
+    win::SetDrives(win::DriveTable::Parse("C=" + root_.string() + "/PICTURES;D=" + root_.string() + "/EMPTY,removable;Z=/"));
     auto* drives = Make<TDriveComboBox>();
-    std::string lower = volume;
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    std::string upper = volume;
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    ASSERT_EQ(drives->Count(), 2);
-    EXPECT_EQ(drives->Items(0), "c: [" + lower + "]");
-    EXPECT_EQ(drives->Items(1), "z:");
-    EXPECT_EQ(drives->Drive(), 'c');
+    ASSERT_EQ(drives->Count(), 3);
+    EXPECT_EQ(drives->Items(0), "c: [" + root_.string() + "/PICTURES]");
+    EXPECT_EQ(drives->Items(1), "d: [" + root_.string() + "/EMPTY]") << "a removable drive without a label";
+    EXPECT_EQ(drives->Items(2), "z: [/]");
 
     drives->SetTextCase(tcUpperCase);
-    EXPECT_EQ(drives->Items(0), "C: [" + upper + "]");
-    EXPECT_EQ(drives->Drive(), 'C');
+    EXPECT_EQ(drives->Items(0), "C: [" + root_.string() + "/PICTURES]");
+    EXPECT_EQ(drives->Items(2), "Z: [/]");
     ShowForm();
-    EXPECT_EQ(Box(drives)->currentText().toStdString(), "C: [" + upper + "]");
+    EXPECT_EQ(Box(drives)->itemText(2).toStdString(), "Z: [/]");
     EXPECT_FALSE(Box(drives)->itemIcon(1).isNull());
 }
 

@@ -1,6 +1,7 @@
 // Drives, DOS paths, current directories and directory listings, against a real directory tree.
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Drives.h"
+#include "platform/win/VolumeLabel.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ std::string Describe(const win::DriveTable& table)
         if (!text.empty())
             text += "; ";
         text += std::string(1, drive.letter) + "=" + drive.root.string() + " " +
-                kKinds[static_cast<int>(drive.kind)] + " [" + drive.volumeName + "]";
+                kKinds[static_cast<int>(drive.kind)] + (drive.volumeName.empty() ? "" : " [" + drive.volumeName + "]");
     }
     return text;
 }
@@ -106,14 +107,14 @@ TEST(DriveTableTest, ParsesLettersRootsKindsAndSkipsInvalidEntries)
         const char* table;
     };
     const Case cases[] = {
-        {"C=/nonexistent-pictavo/me;Z=/", "C=/nonexistent-pictavo/me fixed [me]; Z=/ fixed []"},
-        {"z=/;c=/nonexistent-pictavo/a/./b/../c/", "C=/nonexistent-pictavo/a/c fixed [c]; Z=/ fixed []"},
+        {"C=/nonexistent-pictavo/me;Z=/", "C=/nonexistent-pictavo/me fixed; Z=/ fixed"},
+        {"z=/;c=/nonexistent-pictavo/a/./b/../c/", "C=/nonexistent-pictavo/a/c fixed; Z=/ fixed"},
         {"D=/nonexistent-pictavo/usb,removable;E=/n,Remote;F=/cd,cdrom;G=/r,ram;H=/h,fixed",
-         "D=/nonexistent-pictavo/usb removable [usb]; E=/n remote [n]; F=/cd cdrom [cd]; G=/r ram [r]; "
-         "H=/h fixed [h]"},
-        {"D=/a,b,fixed", "D=/a,b fixed [a,b]"},
-        {"1=/a;CD=/a;C;C=;C=relative/dir;D=/a,floppy;D=/a,b;;=/x;E=/e", "E=/e fixed [e]"},
-        {"C=/first;c=/second", "C=/first fixed [first]"},
+         "D=/nonexistent-pictavo/usb removable; E=/n remote; F=/cd cdrom; G=/r ram; "
+         "H=/h fixed"},
+        {"D=/a,b,fixed", "D=/a,b fixed"},
+        {"1=/a;CD=/a;C;C=;C=relative/dir;D=/a,floppy;D=/a,b;;=/x;E=/e", "E=/e fixed"},
+        {"C=/first;c=/second", "C=/first fixed"},
         {"", ""},
     };
     for (const Case& c : cases)
@@ -132,17 +133,43 @@ TEST(DriveTableTest, EnvironmentReplacesTheDefaultTable)
     {
         ScopedEnv drives("PICTAVO_DRIVES", nullptr);
         EXPECT_EQ(Describe(win::DriveTable::FromEnvironment()),
-                  "C=" + home.string() + " fixed [" + home.filename().string() + "]; Z=/ fixed []");
+                  "C=" + home.string() + " fixed; Z=/ fixed");
     }
     {
         ScopedEnv drives("PICTAVO_DRIVES", "D=/nonexistent-pictavo/usb,removable");
-        EXPECT_EQ(Describe(win::DriveTable::FromEnvironment()), "D=/nonexistent-pictavo/usb removable [usb]");
+        EXPECT_EQ(Describe(win::DriveTable::FromEnvironment()), "D=/nonexistent-pictavo/usb removable");
     }
     {
         // Nothing usable in it: a program without drives would be useless, so the default stays.
         ScopedEnv drives("PICTAVO_DRIVES", "garbage;Q=relative");
-        EXPECT_THAT(Describe(win::DriveTable::FromEnvironment()), HasSubstr("Z=/ fixed []"));
+        EXPECT_THAT(Describe(win::DriveTable::FromEnvironment()), HasSubstr("Z=/ fixed"));
     }
+}
+
+// A removable drive shows its volume's label: the udev link named after it (escapes undone) that
+// points at the block device holding the drive's folder. The device node is made by the test.
+TEST(VolumeLabelTest, TheLinkToTheVolumesDeviceNamesIt)
+{
+    const fs::path dir = fs::temp_directory_path() / ("pictavo-labels-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "by-label");
+    fs::create_directories(dir / "media");
+    struct stat media;
+    ASSERT_EQ(::stat((dir / "media").c_str(), &media), 0);
+    const bool madeDevice = ::mknod((dir / "sdz1").c_str(), S_IFBLK | 0600, media.st_dev) == 0;
+    if (madeDevice) {
+        fs::create_symlink(dir / "sdz1", dir / "by-label" / "MY\\x20STICK");
+        fs::create_symlink(dir / "nothing", dir / "by-label" / "DANGLING");
+    }
+    const std::string label = win::VolumeLabel(dir / "media", dir / "by-label");
+    const std::string missing = win::VolumeLabel(dir / "no-such-folder", dir / "by-label");
+    const std::string noLabels = win::VolumeLabel(dir / "media", dir / "no-such-labels");
+    fs::remove_all(dir);
+    EXPECT_EQ(missing, "");
+    EXPECT_EQ(noLabels, "");
+    if (!madeDevice)
+        GTEST_SKIP() << "cannot make a device node here";
+    EXPECT_EQ(label, "MY STICK");
 }
 
 TEST_F(DrivesTest, ResolvesDosPathsCaseInsensitivelyInsideTheDrive)
