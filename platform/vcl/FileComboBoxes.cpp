@@ -1,5 +1,6 @@
 #include <cctype>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QIcon>
 #include <QPixmap>
@@ -96,6 +97,8 @@ void TDriveComboBox::ShowEntries()
     for (const Entry& entry : entries_)
         box->addItem(QIcon(QPixmap::fromImage(glyphs::DriveGlyph(entry.kind))), QString::fromStdString(entry.text));
     box->setCurrentIndex(ItemIndex());
+    // A drive's folder can be longer than the box is wide: the open list shows it whole.
+    box->view()->setMinimumWidth(box->view()->sizeHintForColumn(0) + 2 * box->view()->frameWidth());
 }
 
 void TDriveComboBox::SetDrive(char letter)

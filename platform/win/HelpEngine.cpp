@@ -5,21 +5,19 @@
 #include <sstream>
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QMessageBox>
+#include <QShortcut>
 #include <QTextBrowser>
+#include <QUrl>
 
 #include "platform/win/Drives.h"
+#include "platform/win/HelpFile.h"
 
 namespace win {
 namespace {
 
 unsigned long lastContext = 0;
-
-QTextBrowser*& HelpWindow()
-{
-    static QTextBrowser* window = nullptr;
-    return window;
-}
 
 std::string Lower(std::string s)
 {
@@ -35,36 +33,55 @@ void Report(const std::string& text)
     box.exec();
 }
 
-} // namespace
-
-std::map<unsigned long, HelpTopic> ParseHelpFile(const std::string& content)
-{
-    std::map<unsigned long, HelpTopic> topics;
-    std::istringstream in(content);
-    std::string line;
-    HelpTopic* current = nullptr;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.size() > 2 && line[0] == '[') {
-            const auto close = line.find(']');
-            if (close != std::string::npos) {
-                try {
-                    const unsigned long id = std::stoul(line.substr(1, close - 1));
-                    std::string title = line.substr(close + 1);
-                    title.erase(0, title.find_first_not_of(' '));
-                    current = &topics[id];
-                    current->title = title;
-                    continue;
-                } catch (const std::exception&) {
-                }
+// The help window: one page at a time, the topic's links followed inside it.
+class HelpViewer : public QTextBrowser {
+public:
+    HelpViewer()
+    {
+        setObjectName("HelpWindow");
+        resize(520, 420);
+        setOpenLinks(false);
+        connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+            if (url.scheme() != "topic")
+                return;
+            if (url.path() == "contents") {
+                ShowContents();
+                return;
             }
-        }
-        if (current)
-            current->text += line + "\n";
+            bool number = false;
+            const unsigned long context = url.path().toULong(&number);
+            if (number && FindHelpTopic(topics, context))
+                ShowTopic(context);
+            else
+                Report("The topic " + url.path().toStdString() + " does not exist in the help file.");
+        });
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        connect(escape, &QShortcut::activated, this, &QWidget::hide);
     }
-    return topics;
+
+    void ShowTopic(unsigned long context)
+    {
+        const HelpTopic* topic = FindHelpTopic(topics, context);
+        setWindowTitle(QString::fromStdString("Pictavo Help - " + topic->title));
+        setHtml(QString::fromStdString(HelpTopicHtml(*topic)));
+    }
+
+    void ShowContents()
+    {
+        setWindowTitle("Pictavo Help - Contents");
+        setHtml(QString::fromStdString(HelpContentsHtml(topics)));
+    }
+
+    std::vector<HelpTopic> topics;
+};
+
+HelpViewer*& HelpWindow()
+{
+    static HelpViewer* window = nullptr;
+    return window;
 }
+
+} // namespace
 
 std::string FindHelpFile(const std::string& helpFile)
 {
@@ -102,26 +119,25 @@ bool WinHelp(const std::string& helpFile, unsigned command, unsigned long data)
     std::ifstream in(path, std::ios::binary);
     std::stringstream content;
     content << in.rdbuf();
-    const auto topics = ParseHelpFile(content.str());
-    auto it = context ? topics.find(context) : topics.begin();
-    if (it == topics.end()) {
+    std::vector<HelpTopic> topics = ParseHelpFile(content.str());
+    if (command == HELP_CONTEXT && !FindHelpTopic(topics, context)) {
         Report("The topic " + std::to_string(context) + " does not exist in " + helpFile + ".");
         return false;
     }
-    if (!HelpWindow()) {
-        HelpWindow() = new QTextBrowser();
-        HelpWindow()->setObjectName("HelpWindow");
-        HelpWindow()->resize(520, 420);
-    }
-    QTextBrowser* window = HelpWindow();
+    if (!HelpWindow())
+        HelpWindow() = new HelpViewer();
+    HelpViewer* window = HelpWindow();
+    window->topics = std::move(topics);
     // Over a modal dialog the help window must take input too: it joins the modal windows.
     const Qt::WindowModality modality = QApplication::activeModalWidget() ? Qt::ApplicationModal : Qt::NonModal;
     if (window->windowModality() != modality) {
         window->hide();
         window->setWindowModality(modality);
     }
-    window->setWindowTitle(QString::fromStdString("Pictavo Help - " + it->second.title));
-    window->setPlainText(QString::fromStdString(it->second.title + "\n\n" + it->second.text));
+    if (command == HELP_CONTEXT)
+        window->ShowTopic(context);
+    else
+        window->ShowContents();
     window->show();
     window->raise();
     window->activateWindow();
