@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "app/CommandLine.h"
 #include "forms/Clrcnfg.h"
@@ -46,8 +47,12 @@ int RunProgram(int argc, char** argv)
         StartUp();
         // Posted, so that it runs once the loop has shown the main window and its show handler
         // has restored the settings: the file or directory given overrides them for this run.
-        if (!line.path.empty())
-            PostHandler([path = line.path] { Form1->OpenFromCommandLine(path); });
+        if (!line.path.empty()) {
+            // Relative to the directory the program was started in, whatever happens meanwhile.
+            std::error_code error;
+            const std::filesystem::path absolute = std::filesystem::absolute(line.path, error);
+            PostHandler([path = error ? line.path : absolute.string()] { Form1->OpenFromCommandLine(path); });
+        }
         Application->Run();
     } catch (const std::exception& error) {
         // Nothing in the program catches a failure to build its forms: it ends here.

@@ -24,11 +24,12 @@ exit_program() {
 
 setting() { tr -d '\r' <"$ini" | sed -n "s/^$1=//p"; }
 
-# A picture file: its caption, its row selected in the file list, and the settings after Exit.
+# A picture file, FILE CAPTION FILTER WHERE (the folder that holds pics/, "" for the working
+# directory): its caption, its row selected in the file list, and the settings after Exit.
 open_picture() {
   local file="$1" caption="$2" filter="$3"
   remembered
-  start_program "$program" "$home/pics/$file"
+  start_program "$program" "$4pics/$file"
   main="$(wait_window "^${caption//./\\.}\$")" || fail "$file: no window titled '$caption'; log: $(cat "$E2E_TMP/program.log")"
   # The file is the only one of its format: the first row of the file list, highlighted.
   local x y w h
@@ -41,9 +42,10 @@ open_picture() {
   [ "$(setting Directory)" = 'C:\pics' ] || fail "$file: saved directory '$(setting Directory)'"
 }
 
-open_picture bird.bmp "bird.bmp 640 x 480" BMP
-open_picture shapes.wmf "shapes.wmf 400 x 300" WMF
-open_picture ball.ico "ball.ico 32 x 32" ICO
+open_picture bird.bmp "bird.bmp 640 x 480" BMP "$home/"
+open_picture shapes.wmf "shapes.wmf 400 x 300" WMF "$home/"
+# Relative to the directory the program starts in (the home).
+open_picture ball.ico "ball.ico 32 x 32" ICO ""
 
 # A directory: the browser opens there, in the remembered format.
 remembered
