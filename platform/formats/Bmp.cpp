@@ -28,6 +28,7 @@ ErrorOr<QImage> decodeBmpFile(std::span<const std::uint8_t> bytes, const Limits&
     DibOptions options;
     options.limits = limits;
     options.consumed = consumed;
+    options.keepDepth = true;
     // An offset that cannot be right (inside the headers, past the end) leaves the DIB packed.
     options.bitsOffset = bitsOffset > fileHeaderSize ? bitsOffset - fileHeaderSize : 0;
     return decodeDib(bytes.subspan(fileHeaderSize), options);

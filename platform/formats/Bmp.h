@@ -11,7 +11,8 @@
 
 namespace formats {
 
-// consumed: as DibOptions::consumed, with parts of bytes.
+// The picture keeps the bitmap's depth (DibOptions::keepDepth). consumed: as DibOptions::consumed,
+// with parts of bytes.
 ErrorOr<QImage> decodeBmpFile(std::span<const std::uint8_t> bytes, const Limits& limits = defaultLimits(),
                               const ConsumedBytes& consumed = {});
 

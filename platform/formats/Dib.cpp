@@ -100,6 +100,30 @@ std::optional<Error> applyIconTransparency(const DibHeader& header, bool alphaBy
     return std::nullopt;
 }
 
+// The format a picture of header keeps its depth in; ARGB32 where options ask for no such thing,
+// and where the pixels may carry alpha.
+QImage::Format pictureFormat(const DibHeader& header, const DibHeader& pixels, const DibOptions& options)
+{
+    if (!options.keepDepth || options.iconEntry)
+        return QImage::Format_ARGB32;
+    if (header.bitCount == 1)
+        return QImage::Format_Mono;
+    if (header.bitCount <= 8)
+        return QImage::Format_Indexed8;
+    if (header.bitCount == 24 || pixels.masks[3] == 0)
+        return QImage::Format_RGB32;
+    return QImage::Format_ARGB32;
+}
+
+// An indexed picture's colours: every index its bits can hold has one, black past the table.
+void setColourTable(QImage& image, const DibHeader& header, const DibPalette& palette)
+{
+    if (image.format() != QImage::Format_Mono && image.format() != QImage::Format_Indexed8)
+        return;
+    const std::size_t count = std::size_t{1} << header.bitCount;
+    image.setColorTable(QList<QRgb>(palette.begin(), palette.begin() + static_cast<std::ptrdiff_t>(count)));
+}
+
 std::size_t compressedLength(const DibHeader& header, std::span<const std::uint8_t> bits)
 {
     return header.imageSize && header.imageSize <= bits.size() ? header.imageSize : bits.size();
@@ -153,9 +177,10 @@ ErrorOr<QImage> decodeDib(std::span<const std::uint8_t> bytes, const DibOptions&
         need = std::numeric_limits<std::uint64_t>::max();
     if (need > bits.size())
         return truncated("pixel data", need, bits.size());
-    auto image = allocatePicture(header.width, header.height, options.limits);
+    auto image = allocatePicture(header.width, header.height, options.limits, pictureFormat(header, pixels, options));
     if (image.isError())
         return image;
+    setColourTable(image.value(), header, palette.value());
     decodeUncompressedRows(pixels, palette.value(), bits, image.value(), options.consumed);
     if (options.iconEntry) {
         if (auto error = applyIconTransparency(header, alphaByte, bits, need, image.value()))

@@ -29,6 +29,10 @@ struct DibOptions {
     // The colour table holds 16-bit indices into a logical palette (DIB_PAL_COLORS in metafile
     // records). With no palette to look them up, indices map to the system's 20 static colours.
     bool paletteIndices = false;
+    // Keep the bitmap's depth where Qt draws it so: 1 bit a pixel as QImage::Format_Mono, 2, 4 and
+    // 8 bits as Format_Indexed8 (both with the colour table of 2^bitCount entries), opaque pixels
+    // of 16, 24 and 32 bits as Format_RGB32. Compressed bitmaps and those with alpha stay ARGB32.
+    bool keepDepth = false;
     Limits limits = defaultLimits();
     // Told of uncompressed pixel rows once they are converted; other parts of the input (headers,
     // colour tables, compressed or embedded data, icon masks) are not reported.
@@ -36,7 +40,7 @@ struct DibOptions {
 };
 
 // Decodes a DIB that starts with its info header (no file header). Returns a
-// QImage::Format_ARGB32 image, top row first; alpha is 255 except where the format gives
+// QImage::Format_ARGB32 image (unless options.keepDepth says otherwise), top row first; alpha is 255 except where the format gives
 // transparency (icon masks, alpha bit-fields, 32-bit icons with alpha).
 //
 // It reads every header size Windows knows (12, 40, 52, 56, 108, 124 bytes, and OS/2 2.x headers

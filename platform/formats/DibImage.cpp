@@ -54,13 +54,15 @@ std::optional<Error> checkPictureSize(std::int64_t width, std::int64_t height, c
                  + std::to_string(limits.maxPixelBytes) + " bytes");
 }
 
-ErrorOr<QImage> allocatePicture(int width, int height, const Limits& limits)
+ErrorOr<QImage> allocatePicture(int width, int height, const Limits& limits, QImage::Format format)
 {
     if (auto error = checkPictureSize(width, height, limits))
         return *error;
-    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    const std::size_t lineBytes = (static_cast<std::size_t>(width) * depth + 31) / 32 * 4;
+    const std::size_t bytes = lineBytes * static_cast<std::size_t>(height);
     if (bytes < hugePageThreshold) {
-        QImage image(width, height, QImage::Format_ARGB32);
+        QImage image(width, height, format);
         if (image.isNull())
             return outOfMemory(width, height);
         return image;
@@ -74,7 +76,7 @@ ErrorOr<QImage> allocatePicture(int width, int height, const Limits& limits)
 #ifdef MADV_HUGEPAGE
     madvise(memory, rounded, MADV_HUGEPAGE);
 #endif
-    QImage image(static_cast<uchar*>(memory), width, height, static_cast<qsizetype>(width) * 4, QImage::Format_ARGB32,
+    QImage image(static_cast<uchar*>(memory), width, height, static_cast<qsizetype>(lineBytes), format,
                  [](void* block) { std::free(block); }, memory);
     if (image.isNull()) {
         std::free(memory);

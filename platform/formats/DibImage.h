@@ -15,8 +15,10 @@ namespace formats {
 // An error when a width x height picture of 32-bit pixels (both sides positive) would pass the limit.
 std::optional<Error> checkPictureSize(std::int64_t width, std::int64_t height, const Limits& limits);
 
-// An uninitialised QImage::Format_ARGB32 picture, or why there is none.
-ErrorOr<QImage> allocatePicture(int width, int height, const Limits& limits);
+// An uninitialised picture (Format_ARGB32, RGB32, Indexed8 or Mono), or why there is none. The
+// limit counts 32 bits a pixel whatever the format.
+ErrorOr<QImage> allocatePicture(int width, int height, const Limits& limits,
+                                QImage::Format format = QImage::Format_ARGB32);
 
 enum class EmbeddedFormat { Png, Jpeg };
 

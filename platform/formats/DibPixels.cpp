@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <system_error>
-#include <thread>
-#include <vector>
+
+#include "platform/formats/WorkerPool.h"
 
 namespace formats {
 
@@ -17,8 +16,8 @@ static_assert(std::endian::native == std::endian::little, "the pixel loops assum
 
 constexpr QRgb opaque = 0xFF000000;
 
-// Below this many pixels per thread, starting a thread costs more than it saves; past this many
-// threads, memory bandwidth runs out.
+// Below this many pixels per thread, handing rows to a worker costs more than it saves; past this
+// many threads, memory bandwidth runs out.
 constexpr std::uint64_t pixelsPerThread = 1u << 20;
 constexpr std::uint64_t maxThreads = 8;
 
@@ -28,7 +27,7 @@ constexpr std::size_t consumedPieceBytes = 1u << 20;
 
 // Calls convert(sourceRow, destinationLine) for each stored row, mapping file order (bottom-up
 // unless top-down) onto picture lines. A large picture is split into bands of rows converted on
-// several threads: the time goes to writing fresh memory, which one core cannot saturate. Each
+// the worker threads: the time goes to writing fresh memory, which one core cannot saturate. Each
 // band's rows are read by its thread alone, so that thread reports them once it has converted
 // them.
 template <class Convert>
@@ -45,7 +44,7 @@ void forEachRow(const DibHeader& header, std::span<const std::uint8_t> bits, QIm
             const int end = piece + std::min(last - piece, rowsPerPiece);
             for (int row = piece; row < end; ++row) {
                 const int line = header.topDown ? row : header.height - 1 - row;
-                convert(bits.data() + row * stride, reinterpret_cast<QRgb*>(lines + line * lineBytes));
+                convert(bits.data() + row * stride, lines + line * lineBytes);
             }
             if (consumed)
                 consumed(bits.subspan(piece * stride, (end - piece) * stride));
@@ -53,23 +52,27 @@ void forEachRow(const DibHeader& header, std::span<const std::uint8_t> bits, QIm
         }
     };
     const std::uint64_t pixels = static_cast<std::uint64_t>(header.width) * header.height;
-    const int threads = static_cast<int>(std::min<std::uint64_t>(
-        {std::max(std::thread::hardware_concurrency(), 1u), maxThreads, pixels / pixelsPerThread + 1,
+    const int bands = static_cast<int>(std::min<std::uint64_t>(
+        {static_cast<std::uint64_t>(WorkerPool::shared().concurrency()), maxThreads, pixels / pixelsPerThread + 1,
          static_cast<std::uint64_t>(header.height)}));
-    std::vector<std::thread> helpers;
-    const int rowsPerBand = (header.height + threads - 1) / threads;
-    for (int i = 1; i < threads; ++i) {
+    const int rowsPerBand = (header.height + bands - 1) / bands;
+    WorkerPool::shared().run(bands, [&](int i) {
         const int first = i * rowsPerBand;
-        const int last = std::min(header.height, first + rowsPerBand);
-        try {
-            helpers.emplace_back(band, first, last);
-        } catch (const std::system_error&) {
-            band(first, last);  // no thread to be had: this one does the band
-        }
+        band(first, std::min(header.height, first + rowsPerBand));
+    });
+}
+
+template <int Bits>
+void indexRow(const std::uint8_t* source, std::uint8_t* line, int width)
+{
+    if constexpr (Bits == 8) {
+        std::memcpy(line, source, static_cast<std::size_t>(width));
+    } else {
+        constexpr int perByte = 8 / Bits;
+        constexpr unsigned mask = (1u << Bits) - 1;
+        for (int x = 0; x < width; ++x)
+            line[x] = static_cast<std::uint8_t>((source[x / perByte] >> (8 - Bits * (x % perByte + 1))) & mask);
     }
-    band(0, std::min(header.height, rowsPerBand));
-    for (std::thread& helper : helpers)
-        helper.join();
 }
 
 template <int Bits>
@@ -161,24 +164,37 @@ void decodeUncompressedRows(const DibHeader& header, const DibPalette& palette, 
     const int width = header.width;
     const QRgb* colours = palette.data();
     const auto& m = header.masks;
+    auto rgb = [](std::uint8_t* line) { return reinterpret_cast<QRgb*>(line); };
+    if (image.format() == QImage::Format_Mono) {
+        // DIB rows and Format_Mono lines alike: most significant bit first.
+        const auto rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
+        return forEachRow(header, bits, image, consumed, [&](auto s, auto d) { std::memcpy(d, s, rowBytes); });
+    }
+    if (image.format() == QImage::Format_Indexed8) {
+        switch (header.bitCount) {
+        case 2: return forEachRow(header, bits, image, consumed, [&](auto s, auto d) { indexRow<2>(s, d, width); });
+        case 4: return forEachRow(header, bits, image, consumed, [&](auto s, auto d) { indexRow<4>(s, d, width); });
+        default: return forEachRow(header, bits, image, consumed, [&](auto s, auto d) { indexRow<8>(s, d, width); });
+        }
+    }
     switch (header.bitCount) {
-    case 1: return forEachRow(header, bits, image, consumed, [&](auto s, auto d) { palettedRow<1>(s, d, width, colours); });
-    case 2: return forEachRow(header, bits, image, consumed, [&](auto s, auto d) { palettedRow<2>(s, d, width, colours); });
-    case 4: return forEachRow(header, bits, image, consumed, [&](auto s, auto d) { palettedRow<4>(s, d, width, colours); });
-    case 8: return forEachRow(header, bits, image, consumed, [&](auto s, auto d) { palettedRow<8>(s, d, width, colours); });
-    case 24: return forEachRow(header, bits, image, consumed, [&](auto s, auto d) { bgrRow(s, d, width); });
+    case 1: return forEachRow(header, bits, image, consumed, [&](auto s, auto d) { palettedRow<1>(s, rgb(d), width, colours); });
+    case 2: return forEachRow(header, bits, image, consumed, [&](auto s, auto d) { palettedRow<2>(s, rgb(d), width, colours); });
+    case 4: return forEachRow(header, bits, image, consumed, [&](auto s, auto d) { palettedRow<4>(s, rgb(d), width, colours); });
+    case 8: return forEachRow(header, bits, image, consumed, [&](auto s, auto d) { palettedRow<8>(s, rgb(d), width, colours); });
+    case 24: return forEachRow(header, bits, image, consumed, [&](auto s, auto d) { bgrRow(s, rgb(d), width); });
     default: break;
     }
     if (header.bitCount == 32 && m[0] == 0xFF0000 && m[1] == 0xFF00 && m[2] == 0xFF
         && (m[3] == 0 || m[3] == 0xFF000000)) {
         const QRgb alphaOr = m[3] ? 0 : opaque;
-        return forEachRow(header, bits, image, consumed, [&](auto s, auto d) { bgrxRow(s, d, width, alphaOr); });
+        return forEachRow(header, bits, image, consumed, [&](auto s, auto d) { bgrxRow(s, rgb(d), width, alphaOr); });
     }
     const Channel channels[4] = {Channel(m[0]), Channel(m[1]), Channel(m[2]), Channel(m[3])};
     const bool hasAlpha = m[3] != 0;
     if (header.bitCount == 16)
-        return forEachRow(header, bits, image, consumed, [&](auto s, auto d) { bitfieldRow<2>(s, d, width, channels, hasAlpha); });
-    forEachRow(header, bits, image, consumed, [&](auto s, auto d) { bitfieldRow<4>(s, d, width, channels, hasAlpha); });
+        return forEachRow(header, bits, image, consumed, [&](auto s, auto d) { bitfieldRow<2>(s, rgb(d), width, channels, hasAlpha); });
+    forEachRow(header, bits, image, consumed, [&](auto s, auto d) { bitfieldRow<4>(s, rgb(d), width, channels, hasAlpha); });
 }
 
 } // namespace formats

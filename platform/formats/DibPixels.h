@@ -1,5 +1,6 @@
 #pragma once
-// Uncompressed pixel rows (BI_RGB and BI_BITFIELDS) into an ARGB32 picture.
+// Uncompressed pixel rows (BI_RGB and BI_BITFIELDS) into a picture: ARGB32 or RGB32 colours, or
+// the indices themselves in a Mono (1 bit) or Indexed8 (2, 4, 8 bits) picture.
 #include <cstdint>
 #include <span>
 

@@ -77,3 +77,53 @@ TEST(Bmp, TheLimitPassedIsTheOneApplied)
 }
 
 } // namespace
+
+// A bitmap file keeps its depth in memory where Qt draws it so, with the same colours as the
+// 32-bit picture that the DIB decoder gives otherwise; indices past a short colour table are black.
+TEST(Bmp, KeepsTheBitmapsDepth)
+{
+    const struct {
+        std::uint16_t bitCount;
+        std::uint32_t compression;
+        std::array<std::uint32_t, 4> masks;
+        QImage::Format format;
+    } cases[] = {
+        {1, BI_RGB, {}, QImage::Format_Mono},
+        {2, BI_RGB, {}, QImage::Format_Indexed8},
+        {4, BI_RGB, {}, QImage::Format_Indexed8},
+        {8, BI_RGB, {}, QImage::Format_Indexed8},
+        {16, BI_RGB, {}, QImage::Format_RGB32},
+        {24, BI_RGB, {}, QImage::Format_RGB32},
+        {32, BI_RGB, {}, QImage::Format_RGB32},
+        {32, BI_BITFIELDS, {0xFF0000, 0xFF00, 0xFF, 0}, QImage::Format_RGB32},
+        {16, BI_BITFIELDS, {0xF800, 0x7E0, 0x1F, 0}, QImage::Format_RGB32},
+        {32, BI_ALPHABITFIELDS, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, QImage::Format_ARGB32},
+    };
+    for (const auto& c : cases) {
+        BitmapFields fields;
+        fields.width = 13;  // rows that end inside a byte
+        fields.height = 5;
+        fields.bitCount = c.bitCount;
+        fields.compression = c.compression;
+        fields.masks = c.masks;
+        std::vector<std::uint32_t> values;
+        std::uint32_t state = 7;
+        for (int i = 0; i < fields.width * fields.height; ++i)
+            values.push_back(state = state * 1103515245u + 12345u);
+        if (c.bitCount <= 8) {
+            const int entries = (1 << c.bitCount) - 1;  // one short: the last index is black
+            for (int i = 0; i < entries; ++i)
+                fields.palette.push_back(qRgb(i * 37 % 256, i * 91 % 256, 255 - i));
+            fields.colorsUsed = static_cast<std::uint32_t>(entries);
+            for (std::uint32_t& v : values)
+                v &= (1u << c.bitCount) - 1;
+        }
+        fields.bits = packRows(values, fields.width, fields.height, c.bitCount);
+        const Bytes dib = buildDib(fields);
+        auto kept = decodeBmpFile(buildBmp(dib, dib.size() - fields.bits.size()));
+        auto expanded = formats::decodeDib(dib);
+        ASSERT_FALSE(kept.isError() || expanded.isError()) << c.bitCount;
+        EXPECT_EQ(kept.value().format(), c.format) << c.bitCount << " bits, compression " << c.compression;
+        EXPECT_EQ(pictureDifference(kept.value(), expanded.value()), "") << c.bitCount << " bits";
+    }
+}

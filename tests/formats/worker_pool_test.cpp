@@ -1,0 +1,59 @@
+// The decoders' worker pool: every task runs once, whoever calls, however often and from within a
+// task; and it is as large as the CPUs the process may use.
+#include <gtest/gtest.h>
+
+#include <sched.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "platform/formats/WorkerPool.h"
+
+namespace {
+
+TEST(WorkerPool, RunsEveryTaskOnceForEachCaller)
+{
+    formats::WorkerPool pool(3);
+    EXPECT_EQ(pool.concurrency(), 4);
+    auto runAll = [&](int count) {
+        std::vector<std::atomic<int>> runs(static_cast<std::size_t>(count));
+        pool.run(count, [&](int i) {
+            ++runs[static_cast<std::size_t>(i)];
+            if (i == 0)
+                pool.run(5, [](int) {});  // from within a task: runs on that thread
+        });
+        for (const auto& r : runs)
+            if (r != 1)
+                return false;
+        return true;
+    };
+    std::vector<std::thread> callers;
+    std::atomic<int> good = 0;
+    for (int c = 0; c < 4; ++c)
+        callers.emplace_back([&] {
+            for (int round = 0; round < 50; ++round)
+                good += runAll(1 + round % 9);
+        });
+    for (std::thread& t : callers)
+        t.join();
+    EXPECT_EQ(good, 200);
+}
+
+TEST(WorkerPool, CountsOnlyTheCpusTheProcessMayUse)
+{
+    cpu_set_t saved;
+    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    EXPECT_EQ(formats::usableCpus(), CPU_COUNT(&saved));
+    int first = 0;
+    while (!CPU_ISSET(first, &saved))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    EXPECT_EQ(formats::usableCpus(), 1);
+    sched_setaffinity(0, sizeof saved, &saved);
+}
+
+} // namespace
