@@ -1,6 +1,6 @@
 // Every metafile of the shared corpus: parsed and played without a crash or a hang, and compared
-// with the Windows GDI renderings beside them. The bounds catch gross faults (a wrong size, a
-// picture drawn in the wrong place or not at all); the figures printed show finer drift.
+// with the Windows GDI renderings beside them at the figures below, file by file, so that any drift
+// in how the player draws shows as a lower figure.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -48,44 +48,36 @@ std::vector<std::uint8_t> readFile(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-struct Difference {
-    double meanAbsolute = 0;  // per channel, 0..255
-    double differing = 0;     // fraction of pixels whose channels differ by more than 48 in all
+// The two figures of the comparison: "exact", the share of pixels whose channels all agree within
+// 2 with the reference's; "near", the share that agree so with the reference's pixel or one of its
+// eight neighbours, so that an aliased edge one pixel off still counts.
+struct Agreement {
+    double exact = 0;
+    double near = 0;
 };
 
-Difference compare(const QImage& a, const QImage& b)
+Agreement compare(const QImage& ours, const QImage& gdi)
 {
-    Difference d;
-    std::uint64_t total = 0, differing = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            int sum = std::abs(qRed(pa[x]) - qRed(pb[x])) + std::abs(qGreen(pa[x]) - qGreen(pb[x])) +
-                      std::abs(qBlue(pa[x]) - qBlue(pb[x]));
-            total += std::uint64_t(sum);
-            differing += sum > 48;
+    auto same = [](QRgb p, QRgb q) {
+        return std::abs(qRed(p) - qRed(q)) <= 2 && std::abs(qGreen(p) - qGreen(q)) <= 2 && std::abs(qBlue(p) - qBlue(q)) <= 2;
+    };
+    std::uint64_t exact = 0, near = 0;
+    for (int y = 0; y < ours.height(); ++y) {
+        auto* row = reinterpret_cast<const QRgb*>(ours.constScanLine(y));
+        for (int x = 0; x < ours.width(); ++x) {
+            if (same(row[x], gdi.pixel(x, y))) {
+                ++exact, ++near;
+                continue;
+            }
+            bool found = false;
+            for (int dy = -1; dy <= 1 && !found; ++dy)
+                for (int dx = -1; dx <= 1 && !found; ++dx)
+                    found = gdi.valid(x + dx, y + dy) && same(row[x], gdi.pixel(x + dx, y + dy));
+            near += found;
         }
     }
-    double pixels = double(a.width()) * a.height();
-    d.meanAbsolute = double(total) / pixels / 3;
-    d.differing = double(differing) / pixels;
-    return d;
-}
-
-// The references are drawn at the picture's size, or shrunk to about 1024 pixels when larger.
-// The size is rounded here where the reference cut it, so one pixel either way is the same size.
-bool sameSize(QSize natural, QSize reference)
-{
-    auto near = [](double a, double b, double by) { return std::abs(a - b) <= by; };
-    if (near(natural.width(), reference.width(), 1) && near(natural.height(), reference.height(), 1))
-        return true;
-    int largest = std::max(natural.width(), natural.height());
-    int shrunk = std::max(reference.width(), reference.height());
-    if (largest <= 1024 || shrunk < 1000 || shrunk > 1024)
-        return false;
-    double scale = double(shrunk) / largest;
-    return near(natural.width() * scale, reference.width(), 2) && near(natural.height() * scale, reference.height(), 2);
+    double pixels = double(ours.width()) * ours.height();
+    return {double(exact) / pixels, double(near) / pixels};
 }
 
 // Files whose reference is not what Windows shows: compared and printed, not held to the bounds.
@@ -98,17 +90,33 @@ const std::map<std::string, std::string> knownDeviations = {
 
 } // namespace
 
+// Files held to lower figures than the rest, with what keeps them there; a change that lowers
+// any figure below its floor fails.
+struct Floor {
+    double exact, near;
+    const char* why;
+};
+const std::map<std::string, Floor> floors = {
+    {"libwmf-examples/examples/2doorvan.wmf", {0.94, 0.99, "pens of 1.3 pixels stroked by Qt"}},
+    {"libwmf-examples/examples/Eg.wmf", {0.97, 0.98, "text"}},
+    {"libwmf-examples/examples/formula1.wmf", {0.86, 0.91, "Symbol text, which the reference draws as missing glyphs"}},
+    {"libwmf-examples/examples/formula2.wmf", {0.89, 0.96, "Symbol text, which the reference draws as missing glyphs"}},
+    {"libwmf-examples/examples/formula3.wmf", {0.89, 0.92, "Symbol text, which the reference draws as missing glyphs"}},
+    {"libwmf-examples/examples/formula4.wmf", {0.88, 0.92, "Symbol text, which the reference draws as missing glyphs"}},
+    {"libwmf-examples/examples/fulltest.wmf", {0.96, 0.97, "text: advances of large bold faces, and Courier New"}},
+    {"libwmf-examples/examples/p0000001.wmf", {0.96, 0.97, "text"}},
+    {"libwmf-examples/examples/p0000016.wmf", {0.97, 0.97, "text"}},
+    {"rtfjs-rtf-extracted/wmf-source-pict00-mm8.wmf", {0.95, 0.98, "text"}},
+    {"rtfjs-rtf-extracted/wmf-source-pict01-mm8.wmf", {0.985, 0.99, "text"}},
+};
+
 TEST(WmfCorpus, EveryMetafilePlaysAndMatchesTheGdiRendering)
 {
     fs::path root = corpusDir();
     if (!fs::is_directory(root / "wmf"))
         GTEST_SKIP() << "the shared corpus is not at " << root.string();
 
-    // A picture further off than this is drawn wrongly, not just with other fonts or rounding.
-    constexpr double maxMeanAbsolute = 25;
-    constexpr double maxAverageOfMeans = 8;
-    double sumOfMeans = 0;
-    int compared = 0;
+    int compared = 0, exactEnough = 0;
     for (const fs::path& file : metafiles(root / "wmf")) {
         fs::path relative = fs::relative(file, root / "wmf");
         fs::path reference = (root / "wmf-reference-windows-gdi" / relative).replace_extension(".png");
@@ -130,7 +138,7 @@ TEST(WmfCorpus, EveryMetafilePlaysAndMatchesTheGdiRendering)
         ASSERT_FALSE(gdi.isNull()) << reference.string();
         auto deviation = knownDeviations.find(relative.generic_string());
         bool held = deviation == knownDeviations.end();
-        EXPECT_TRUE(!held || sameSize(natural.size(), gdi.size()))
+        EXPECT_TRUE(!held || natural.size() == gdi.size())
             << relative.string() << ": " << picture.width() << " x " << picture.height() << ", GDI drew "
             << gdi.width() << " x " << gdi.height();
         QImage ours(gdi.size(), QImage::Format_RGB32);
@@ -139,17 +147,21 @@ TEST(WmfCorpus, EveryMetafilePlaysAndMatchesTheGdiRendering)
             QPainter painter(&ours);
             picture.play(painter, QRectF(ours.rect()));
         }
-        Difference d = compare(ours, gdi);
-        std::printf("%-70s %5d x %-5d mean %6.2f  differing %5.1f%%%s%s\n", relative.string().c_str(), picture.width(),
-                    picture.height(), d.meanAbsolute, 100 * d.differing, held ? "" : "  (not held: ",
+        Agreement a = compare(ours, gdi);
+        std::printf("%-70s %5d x %-5d exact %.4f  near %.4f%s%s\n", relative.string().c_str(), picture.width(),
+                    picture.height(), a.exact, a.near, held ? "" : "  (not held: ",
                     held ? "" : (deviation->second + ")").c_str());
         if (!held)
             continue;
-        EXPECT_LE(d.meanAbsolute, maxMeanAbsolute) << relative.string();
-        sumOfMeans += d.meanAbsolute;
+        auto floor = floors.find(relative.generic_string());
+        Floor f = floor != floors.end() ? floor->second : Floor{0.99, 0.99, ""};
+        EXPECT_GE(a.exact, f.exact) << relative.string() << " " << f.why;
+        EXPECT_GE(a.near, f.near) << relative.string() << " " << f.why;
+        exactEnough += a.exact >= 0.99;
         ++compared;
     }
     ASSERT_GT(compared, 0);
-    std::printf("%d metafiles compared, average mean difference %.2f\n", compared, sumOfMeans / compared);
-    EXPECT_LE(sumOfMeans / compared, maxAverageOfMeans);
+    std::printf("%d metafiles compared, %d of them exact on 99%% of their pixels\n", compared, exactEnough);
+    // Files below the common floor are the exception, not the rule.
+    EXPECT_GE(exactEnough, compared * 8 / 10);
 }
