@@ -2,7 +2,6 @@
 // corpus (when it is there), and a large drawing built here so that the benchmark runs anywhere.
 // Bytes processed are the file's bytes; items processed are pictures.
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -71,10 +70,10 @@ void parseAndRender(benchmark::State& state, const Bytes& bytes)
 // The largest metafiles of the corpus by size of file, the ones that take longest to play.
 void registerCorpus(std::size_t count)
 {
-    const char* env = std::getenv("PICTAVO_SOURCE_DIR");
-    fs::path root = fs::path(env && *env ? env : ".") / ".." / "shared" / "corpus" / "wmf";
-    if (!fs::is_directory(root))
+    const fs::path corpus = PICTAVO_CORPUS_DIR;  // empty when the build has no corpus
+    if (corpus.empty() || !fs::is_directory(corpus / "wmf"))
         return;
+    const fs::path root = corpus / "wmf";
     std::vector<fs::path> files;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         std::string ext = entry.path().extension().string();

@@ -2,7 +2,8 @@
 # Whole-process timing of pictavo-render against libwmf's wmf2gd on the largest metafiles of the
 # shared corpus, each drawn at the same size (pictavo-render's natural size; wmf2gd scaled to it).
 # Prints the best wall time of RUNS runs of each per file, and the totals.
-# Usage: bench/wmf_vs_wmf2gd.sh [BUILD_DIR] [RUNS] [FILE.wmf...]  (default: the 8 largest of the corpus)
+# Usage: bench/wmf_vs_wmf2gd.sh [BUILD_DIR] [RUNS] [FILE.wmf...]  (default: the 8 largest of the
+# corpus, at PICTAVO_CORPUS_DIR or else ../shared/corpus)
 # wmf2gd comes with Debian's libwmf-bin (and its fonts with fonts-urw-base35).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -10,7 +11,7 @@ build="${1:-$root/build}"
 runs="${2:-5}"
 shift $(( $# < 2 ? $# : 2 ))
 ours="$build/tools/pictavo-render"
-corpus="$root/../shared/corpus/wmf"
+corpus="${PICTAVO_CORPUS_DIR:-$root/../shared/corpus}/wmf"
 [ -x "$ours" ] || { echo "missing $ours: build the pictavo-render target" >&2; exit 1; }
 command -v wmf2gd >/dev/null || { echo "missing wmf2gd: apt-get install libwmf-bin fonts-urw-base35" >&2; exit 1; }
 if [ $# -gt 0 ]; then

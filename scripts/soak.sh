@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A soak run, not part of the test command: LOADS (default 5000) picture loads in one process
 # through the real main window, cycling through a folder of varied pictures, good and bad. The
-# folder holds the shared test pictures when ../shared/corpus is present, else the project's own
-# fuzzing seeds and resources. Prints the resident set size at the start and at the end;
+# folder holds the shared test pictures when they are there (PICTAVO_CORPUS_DIR, default
+# ../shared/corpus), else the project's own fuzzing seeds and resources. Prints the resident set size at the start and at the end;
 # the toolkit's warnings go to build/soak.log.
 set -euo pipefail
 loads="${1:-5000}"
@@ -15,7 +15,8 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/pictures" "$work/home"
 sources=("$root/tests/fuzz/seeds/bmp" "$root/tests/fuzz/seeds/ico" "$root/tests/fuzz/seeds/wmf" "$root/resources")
-[ -d "$root/../shared/corpus" ] && sources=("$root/../shared/corpus")
+corpus="${PICTAVO_CORPUS_DIR:-$root/../shared/corpus}"
+[ -d "$corpus" ] && sources=("$corpus")
 # One flat folder; a number in front keeps apart the files of the same name.
 n=0
 while IFS= read -r -d '' file; do

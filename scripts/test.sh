@@ -8,6 +8,6 @@ cd "$here/.."
 "$here/setup.sh"
 "$here/check_packages.sh"
 "$here/build.sh"
-(cd build && ctest --output-on-failure -j "$(nproc)")
+(cd build && ctest --output-on-failure -j "$(nproc)" --output-junit ctest-results.xml)
 "$here/sanitize.sh"
 "$here/fuzz.sh" 30

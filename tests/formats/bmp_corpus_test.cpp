@@ -1,7 +1,6 @@
 // The shared corpus of real files: BMP Suite's pictures against its reference decodes, and every
 // other bitmap and icon for robustness. Reference decodes are other programs' output; where one
 // disagrees with what Windows does, Windows wins and the allow-list below says why.
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -24,11 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using dibtest::pictureDifference;
 
-fs::path corpusDir()
-{
-    const char* env = std::getenv("PICTAVO_SOURCE_DIR");
-    return fs::path(env && *env ? env : PICTAVO_SOURCE_DIR) / ".." / "shared" / "corpus";
-}
+fs::path corpusDir() { return PICTAVO_CORPUS_DIR; }
 
 std::vector<std::uint8_t> readAll(const fs::path& path)
 {
@@ -86,8 +81,7 @@ protected:
     void SetUp() override
     {
         suite_ = corpusDir() / "bmp" / "bmpsuite";
-        if (!fs::exists(suite_ / "html" / "bmpsuite.html"))
-            GTEST_SKIP() << "the shared corpus is not at " << corpusDir() << "; nothing to compare with";
+        ASSERT_TRUE(fs::exists(suite_ / "html" / "bmpsuite.html")) << "no BMP Suite in the corpus at " << suite_;
         entries_ = suiteEntries(suite_ / "html" / "bmpsuite.html");
         ASSERT_GT(entries_.size(), 50u);
     }
@@ -181,8 +175,7 @@ TEST(ImageRsCorpus, DecodesMatchItsReferencesExceptWhereWindowsDiffers)
         {"V5_A8_R8_G8_B8_Rgb.bmp", "BI_RGB: GDI ignores a V5 header's masks, alpha included, so the picture is opaque"},
     };
     const fs::path root = corpusDir();
-    if (!fs::exists(root / "bmp" / "image-rs"))
-        GTEST_SKIP() << "the shared corpus is not at " << root;
+    ASSERT_TRUE(fs::exists(root / "bmp" / "image-rs")) << "no image-rs pictures in the corpus at " << root;
     int compared = 0;
     for (const std::string kind : {"bmp", "ico"}) {
         const fs::path base = root / kind / "image-rs" / "tests";
@@ -208,8 +201,7 @@ TEST(ImageRsCorpus, DecodesMatchItsReferencesExceptWhereWindowsDiffers)
 TEST(SharedCorpus, EveryBitmapAndIconDecodesOrFailsCleanly)
 {
     const fs::path root = corpusDir();
-    if (!fs::exists(root / "bmp"))
-        GTEST_SKIP() << "the shared corpus is not at " << root;
+    ASSERT_TRUE(fs::exists(root / "bmp")) << "no bitmaps in the corpus at " << root;
     int decoded = 0, failed = 0;
     for (const char* kind : {"bmp", "ico"}) {
         for (const auto& file : fs::recursive_directory_iterator(root / kind)) {

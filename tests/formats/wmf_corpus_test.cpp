@@ -21,12 +21,7 @@ using formats::WmfPicture;
 
 namespace {
 
-fs::path corpusDir()
-{
-    const char* env = std::getenv("PICTAVO_SOURCE_DIR");
-    fs::path source = env && *env ? fs::path(env) : fs::path(PICTAVO_SOURCE_DIR);
-    return source / ".." / "shared" / "corpus";
-}
+fs::path corpusDir() { return PICTAVO_CORPUS_DIR; }
 
 std::vector<fs::path> metafiles(const fs::path& root)
 {
@@ -113,8 +108,7 @@ const std::map<std::string, Floor> floors = {
 TEST(WmfCorpus, EveryMetafilePlaysAndMatchesTheGdiRendering)
 {
     fs::path root = corpusDir();
-    if (!fs::is_directory(root / "wmf"))
-        GTEST_SKIP() << "the shared corpus is not at " << root.string();
+    ASSERT_TRUE(fs::is_directory(root / "wmf")) << "no metafiles in the corpus at " << root.string();
 
     int compared = 0, exactEnough = 0;
     for (const fs::path& file : metafiles(root / "wmf")) {
