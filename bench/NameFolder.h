@@ -1,7 +1,7 @@
 #pragma once
-// The folder both listing benchmarks read: 100,000 empty files, half of them bitmaps in both
-// cases of extension, the rest metafiles and text files, on drive C: as C:\NAMES; and the bare
-// readdir + fnmatch of it that they are measured against.
+// The folder the listing benchmarks read: 100,000 empty files (PICTAVO_BENCH_NAMES sets another
+// count), half of them bitmaps in both cases of extension, the rest metafiles and text files, on
+// drive C: as C:\NAMES; and the bare readdirs of it that they are measured against.
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -20,7 +21,11 @@
 
 namespace namefolder {
 
-constexpr int kNames = 100000;
+inline int NameCount()
+{
+    const char* count = std::getenv("PICTAVO_BENCH_NAMES");
+    return count && std::atoi(count) > 0 ? std::atoi(count) : 100000;
+}
 
 inline std::filesystem::path& Folder()
 {
@@ -33,7 +38,7 @@ inline bool Make(const std::filesystem::path& folder)
     std::filesystem::create_directory(folder);
     static const char* const kForms[] = {"IMG%06d.BMP", "IMG%06d.WMF", "img%06d.bmp", "doc%06d.txt"};
     char name[32];
-    for (int i = 0; i < kNames; ++i) {
+    for (int i = 0, count = NameCount(); i < count; ++i) {
         std::snprintf(name, sizeof name, kForms[i % 4], i);
         int fd = ::open((folder / name).c_str(), O_CREAT | O_WRONLY | O_EXCL, 0644);
         if (fd < 0)
@@ -41,6 +46,22 @@ inline bool Make(const std::filesystem::path& folder)
         ::close(fd);
     }
     return true;
+}
+
+// Every name of the folder, as the system lists it: what one read costs at least.
+inline void BareReaddir(benchmark::State& state)
+{
+    std::size_t count = 0;
+    for (auto _ : state) {
+        std::vector<std::string> names;
+        DIR* dir = ::opendir(Folder().c_str());
+        while (const dirent* entry = ::readdir(dir))
+            names.emplace_back(entry->d_name);
+        ::closedir(dir);
+        count = names.size();
+        benchmark::DoNotOptimize(names.data());
+    }
+    state.counters["names"] = double(count);
 }
 
 inline void BareReaddirFnmatch(benchmark::State& state)

@@ -1,24 +1,40 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/vcl/BusyCursor.h"
 #include "platform/vcl/FileCtrls.h"
 #include "platform/vcl/FileGlyphs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/NameListView.h"
+#include "platform/vcl/ReadListing.h"
 
 namespace vcl {
 
 namespace {
 
-std::vector<std::string> SubDirectories(const std::string& directory)
+std::vector<std::string> SubDirectories(const std::vector<win::DirectoryEntry>& entries)
 {
     std::vector<std::string> names;
-    for (win::DirectoryEntry& entry : win::ListDirectory(directory))
+    for (const win::DirectoryEntry& entry : entries)
         if (entry.isDirectory)
-            names.push_back(std::move(entry.name));
+            names.push_back(entry.name);
     std::sort(names.begin(), names.end(), win::NameLessIgnoreCase);
     return names;
 }
+
+// Listing() is the read of the change in progress only: forgotten when the change ends, however.
+class ListingOfThisChange {
+public:
+    ListingOfThisChange(const std::vector<win::DirectoryEntry>*& slot, const std::vector<win::DirectoryEntry>& entries)
+        : slot_(slot)
+    {
+        slot_ = &entries;
+    }
+    ~ListingOfThisChange() { slot_ = nullptr; }
+
+private:
+    const std::vector<win::DirectoryEntry>*& slot_;
+};
 
 } // namespace
 
@@ -26,7 +42,8 @@ TDirectoryListBox::TDirectoryListBox(TComponent* owner) : TNameListBox(owner)
 {
     model_->SetGlyphs(glyphs::OpenFolderGlyph(), glyphs::ClosedFolderGlyph());
     const std::string start = win::CurrentDirectory(win::CurrentDrive());
-    Show(start, SubDirectories(start));
+    TBusyCursor busy;
+    Show(start, SubDirectories(ReadListing(start, busy)));
 }
 
 QWidget* TDirectoryListBox::CreateWidget(QWidget* parentWidget)
@@ -55,14 +72,16 @@ void TDirectoryListBox::Show(const std::string& directory, std::vector<std::stri
 
 void TDirectoryListBox::SetDirectory(const std::string& path)
 {
+    TBusyCursor busy;  // through the file list's and OnChange's work on the same read
     const std::string entered = win::ChangeDirectory(path);
-    std::vector<std::string> subdirectories = SubDirectories(entered);
+    const std::vector<win::DirectoryEntry> entries = ReadListing(entered, busy);
     const bool changed = entered != directory_;
-    Show(entered, std::move(subdirectories));
+    Show(entered, SubDirectories(entries));
     if (!changed)
         return;
+    const ListingOfThisChange listing(listing_, entries);
     if (TFileListBox* list = fileList_.Get())
-        list->SetDirectory(directory_);
+        list->SetDirectory(directory_, &entries);
     if (OnChange)
         OnChange(this);
 }

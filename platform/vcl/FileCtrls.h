@@ -96,6 +96,9 @@ public:
     // keeps what it showed.
     const std::string& Directory() const { return directory_; }
     void SetDirectory(const std::string& path);
+    // The same, with the names taken from entries, the listing of that directory read for this
+    // same change (a directory list's Listing()); read afresh when entries is null.
+    void SetDirectory(const std::string& path, const std::vector<win::DirectoryEntry>* entries);
     // One or more patterns separated by ';' ("*.BMP", "*.BMP;*.ICO"), without case.
     const std::string& Mask() const { return mask_; }
     void SetMask(const std::string& mask);
@@ -110,8 +113,8 @@ public:
     std::string FileName() const;
 
 private:
-    // The names of `directory` that are files matching `mask`, in the list's order.
-    static std::vector<std::string> ReadNames(const std::string& directory, const std::string& mask);
+    // The names of entries that are files matching `mask`, in the list's order.
+    static std::vector<std::string> FileNames(const std::vector<win::DirectoryEntry>& entries, const std::string& mask);
     void ShowNames(std::vector<std::string> names);
     void UpdateGlyphs();
 
@@ -137,6 +140,9 @@ public:
 
     TFileListBox* FileList() const { return fileList_.Get(); }
     void SetFileList(TFileListBox* list);
+    // The entries of Directory as the change in progress read them, so that the linked file list
+    // and OnChange's handler need not read the folder again; null at any other time.
+    const std::vector<win::DirectoryEntry>* Listing() const { return listing_; }
 
     // The directory that an item stands for: a level of the path or a sub-directory.
     std::string ItemPath(int index) const;
@@ -154,6 +160,7 @@ private:
     void Show(const std::string& directory, std::vector<std::string> subdirectories);
 
     std::string directory_;
+    const std::vector<win::DirectoryEntry>* listing_ = nullptr;
     TControlLink<TFileListBox> fileList_;
 };
 

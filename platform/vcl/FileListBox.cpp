@@ -3,25 +3,28 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/vcl/BusyCursor.h"
 #include "platform/vcl/FileCtrls.h"
 #include "platform/vcl/FileGlyphs.h"
 #include "platform/vcl/NameListView.h"
+#include "platform/vcl/ReadListing.h"
 
 namespace vcl {
 
 TFileListBox::TFileListBox(TComponent* owner) : TNameListBox(owner)
 {
     const std::string start = win::CurrentDirectory(win::CurrentDrive());
-    ShowNames(ReadNames(start, mask_));
+    TBusyCursor busy;
+    ShowNames(FileNames(ReadListing(start, busy), mask_));
     directory_ = start;
 }
 
-std::vector<std::string> TFileListBox::ReadNames(const std::string& directory, const std::string& mask)
+std::vector<std::string> TFileListBox::FileNames(const std::vector<win::DirectoryEntry>& entries, const std::string& mask)
 {
     std::vector<std::string> names;
-    for (win::DirectoryEntry& entry : win::ListDirectory(directory))
+    for (const win::DirectoryEntry& entry : entries)
         if (!entry.isDirectory && win::MatchesMask(entry.name, mask))
-            names.push_back(std::move(entry.name));
+            names.push_back(entry.name);
     std::sort(names.begin(), names.end(), win::NameLessIgnoreCase);
     return names;
 }
@@ -36,8 +39,14 @@ void TFileListBox::ShowNames(std::vector<std::string> names)
 
 void TFileListBox::SetDirectory(const std::string& path)
 {
+    SetDirectory(path, nullptr);
+}
+
+void TFileListBox::SetDirectory(const std::string& path, const std::vector<win::DirectoryEntry>* entries)
+{
+    TBusyCursor busy;
     const std::string entered = win::ChangeDirectory(path);
-    std::vector<std::string> names = ReadNames(entered, mask_);
+    std::vector<std::string> names = FileNames(entries ? *entries : ReadListing(entered, busy), mask_);
     directory_ = entered;
     ShowNames(std::move(names));
 }
@@ -46,7 +55,8 @@ void TFileListBox::SetMask(const std::string& mask)
 {
     if (mask == mask_)
         return;
-    std::vector<std::string> names = ReadNames(directory_, mask);
+    TBusyCursor busy;
+    std::vector<std::string> names = FileNames(ReadListing(directory_, busy), mask);
     mask_ = mask;
     ShowNames(std::move(names));
 }

@@ -13,6 +13,9 @@ namespace win {
 
 namespace {
 
+// A folder of this many entries takes long enough to list and sort that the user sees it.
+constexpr std::size_t longReadEntries = 20000;
+
 // One pattern, '*' any run of characters and '?' any one character. Backtracks only to the
 // last '*', so the cost stays linear in practice.
 bool MatchesPattern(std::string_view name, std::string_view pattern)
@@ -65,7 +68,7 @@ bool NameLessIgnoreCase(std::string_view a, std::string_view b)
     return a < b;
 }
 
-std::vector<DirectoryEntry> ListDirectory(std::string_view dosPath)
+std::vector<DirectoryEntry> ListDirectory(std::string_view dosPath, const std::function<void()>& longRead)
 {
     DosLocation location = LocateDosPath(dosPath);
     DirHandle dir(::opendir(location.Host().c_str()));
@@ -88,6 +91,8 @@ std::vector<DirectoryEntry> ListDirectory(std::string_view dosPath)
             isDirectory = ::fstatat(fd, entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
         }
         entries.push_back({entry->d_name, isDirectory});
+        if (entries.size() == longReadEntries && longRead)
+            longRead();
     }
     if (errno != 0)
         ThrowHostError(location.Dos(), errno);

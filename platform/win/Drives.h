@@ -7,6 +7,7 @@
 // missing. Each drive keeps a current directory, as DOS does; the process's working directory
 // chooses the current drive at start.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,7 +81,9 @@ struct DirectoryEntry {
     bool isDirectory;
 };
 // The entries of a directory (no "." or "..", no names beginning with "."), in no given order.
-// Throws EInOutError with "<path>: Permission denied" / "No such directory" etc.
-std::vector<DirectoryEntry> ListDirectory(std::string_view dosPath);
+// Throws EInOutError with "<path>: Permission denied" / "No such directory" etc. longRead, when
+// set, is called once while the read goes on, as soon as it has met many entries (so that the
+// caller may show that it is busy).
+std::vector<DirectoryEntry> ListDirectory(std::string_view dosPath, const std::function<void()>& longRead = {});
 
 } // namespace win

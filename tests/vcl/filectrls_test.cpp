@@ -517,6 +517,52 @@ TEST_F(FileCtrlsTest, LinkedFileListFollowsTheDirectoryBeforeOnChange)
     EXPECT_EQ(seen, "C:\\PICTURES");
 }
 
+// One read of the folder serves both lists: a file that appears after the directory list read it
+// is not in the file list either, and the listing is the change's alone.
+TEST_F(FileCtrlsTest, ADirectoryChangeReadsTheFolderOnce)
+{
+    auto* files = Make<TFileListBox>();
+    auto* dirs = Make<TDirectoryListBox>();
+    files->SetMask("*.BMP");
+    bool hadListing = false;
+    dirs->OnChange = [&](TObject*) {
+        Touch("PICTURES/late.bmp");
+        hadListing = dirs->Listing() != nullptr;
+        files->SetDirectory(dirs->Directory(), dirs->Listing());
+    };
+    dirs->SetDirectory("C:\\PICTURES");
+    EXPECT_TRUE(hadListing);
+    EXPECT_EQ(dirs->Listing(), nullptr);
+    EXPECT_EQ(Items(*files), (Names{"bird.bmp", "Cat.BMP", "Zebra.bmp"}));
+    EXPECT_EQ(files->Directory(), "C:\\PICTURES");
+    EXPECT_EQ(files->ItemIndex(), -1);
+    files->SetDirectory("C:\\PICTURES");  // a change of its own reads afresh
+    EXPECT_EQ(Items(*files), (Names{"bird.bmp", "Cat.BMP", "late.bmp", "Zebra.bmp"}));
+}
+
+// A long read shows the wait cursor until both lists show what it found.
+TEST_F(FileCtrlsTest, LongReadShowsTheWaitCursorUntilTheListsAreFilled)
+{
+    for (int i = 0; i < 20000; ++i)
+        std::ofstream(root_ / "EMPTY" / ("f" + std::to_string(i) + ".bmp"));
+    auto* files = Make<TFileListBox>();
+    auto* dirs = Make<TDirectoryListBox>();
+    dirs->SetFileList(files);
+    files->SetMask("*.BMP");
+    Qt::CursorShape during = Qt::ArrowCursor;
+    dirs->OnChange = [&](TObject*) {
+        if (const QCursor* cursor = QGuiApplication::overrideCursor())
+            during = cursor->shape();
+    };
+    dirs->SetDirectory("C:\\EMPTY");
+    EXPECT_EQ(during, Qt::WaitCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(files->Count(), 20000);
+    during = Qt::ArrowCursor;
+    dirs->SetDirectory("C:\\");  // a short read leaves the cursor alone
+    EXPECT_EQ(during, Qt::ArrowCursor);
+}
+
 // ---------------------------------------------------------------- drive box
 
 // Each drive with the host folder it stands for, as the host names it; the letter in the list's
