@@ -672,7 +672,24 @@ TEST(Wmf, HugeCoordinatesAndPensDoNotHang)
     b.createPen(PS_SOLID, 32767, rgb(0, 0, 255)).selectObject(0).createBrush(BS_HATCHED, rgb(0, 0, 0), 5).selectObject(1);
     b.ellipse(-32768, -32768, 32767, 32767).moveTo(-32768, 0).lineTo(32767, 32767);
     b.createFont(-32768, "Arial", 400, 450).selectObject(2).textOut(0, 0, "big");
-    onWhite(parsed(b.build()));
+    WmfPicture picture = parsed(b.build());
+    EXPECT_EQ(picture.width(), 100);
+    EXPECT_EQ(picture.height(), 100);
+    // Playback ends, and what it leaves is made of what the records draw with: the white paper,
+    // the black hatching and text, the blue pen; nothing wrapped round into other colours.
+    const QImage image = onWhite(picture);
+    ASSERT_EQ(image.size(), QSize(100, 100));
+    bool ink = false, paper = false;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            ASSERT_TRUE(pixel == white || pixel == black || pixel == blue) << x << "," << y << ": " << std::hex << pixel;
+            ink |= pixel == black;
+            paper |= pixel == white;
+        }
+    // The picture lies deep inside the ellipse, far from its outline: the hatch brush shows, its
+    // lines and the opaque background between them.
+    EXPECT_TRUE(ink && paper);
 }
 
 TEST(Wmf, ObjectTableChurnStaysCheap)
