@@ -27,6 +27,8 @@ namespace {
 // The size that natural takes inside the box, keeping its aspect ratio; never below 1 x 1.
 QSize Fitted(QSize natural, QSize box)
 {
+    if (natural.isEmpty())
+        return natural;
     const double scale = std::min(double(box.width()) / natural.width(), double(box.height()) / natural.height());
     return {std::max(1, int(std::lround(natural.width() * scale))), std::max(1, int(std::lround(natural.height() * scale)))};
 }
