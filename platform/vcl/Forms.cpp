@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -38,6 +39,12 @@ protected:
     {
         SurfaceWidget::resizeEvent(event);
         form_->FrameChanged();
+    }
+    void changeEvent(QEvent* event) override
+    {
+        SurfaceWidget::changeEvent(event);
+        if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
+            form_->Minimized();
     }
 
 private:
@@ -167,18 +174,18 @@ void TForm::ApplyWindowFlags()
 
 QSize TForm::FrameExtra() const
 {
-    if (!HandleAllocated() || borderStyle_ == bsNone)
+    if (borderStyle_ == bsNone)
         return {0, 0};
-    QWidget* w = const_cast<TForm*>(this)->Handle();
-    const QRect frame = w->frameGeometry(), inner = w->geometry();
-    return {frame.width() - inner.width(), frame.height() - inner.height()};
+    return {frame_.left() + frame_.right(), frame_.top() + frame_.bottom()};
 }
 
 void TForm::PlaceWidget()
 {
+    // The form's bounds are the outer window's; the widget is the client area inside the frame.
     QWidget* w = Handle();
     const QSize extra = FrameExtra();
     const QSize client(std::max(0, Width() - extra.width()), std::max(0, Height() - extra.height()));
+    const QPoint origin = borderStyle_ == bsNone ? QPoint(Left(), Top()) : QPoint(Left() + frame_.left(), Top() + frame_.top());
     // A shown window is reconfigured only when something changed: the window manager's answer to
     // a configure can leave a window above it unpainted.
     if (w->size() != client || (borderStyle_ != bsSizeable && w->minimumSize() != client)) {
@@ -187,30 +194,61 @@ void TForm::PlaceWidget()
         else
             w->setFixedSize(client);
     }
-    if (w->pos() != QPoint(Left(), Top()))
-        w->move(Left(), Top());
+    // Placed by its client area, which tells the window manager to keep the client where it is
+    // put and to build the frame round it.
+    if (w->geometry().topLeft() != origin)
+        w->setGeometry(QRect(origin, client));
     UpdateScrollBars();
     AlignControls();
 }
 
+void TForm::SetFrame(const QMargins& frame)
+{
+    if (frame == frame_)
+        return;
+    // A size given as the client's stays the client's; a size given as the outer one stays outer.
+    const QSize before = FrameExtra();
+    const int clientW = Width() - before.width(), clientH = Height() - before.height();
+    frame_ = frame;
+    const QSize extra = FrameExtra();
+    const int w = keepClientWidth_ ? clientW + extra.width() : Width();
+    const int h = keepClientHeight_ ? clientH + extra.height() : Height();
+    TControl::SetBounds(Left(), Top(), w, h);
+    if (HandleAllocated())
+        PlaceWidget();
+}
+
+void TForm::LearnFrame()
+{
+    if (borderStyle_ == bsNone)
+        return;
+    FrameExtents extents;
+    if (RequestFrameExtents(Handle(), extents))
+        SetFrame(QMargins(extents.left, extents.top, extents.right, extents.bottom));
+}
+
 void TForm::FrameChanged()
 {
-    if (!HandleAllocated() || !Handle()->isVisible())
+    if (!HandleAllocated() || !Handle()->isVisible() || borderStyle_ == bsNone)
         return;
-    // The window manager frames the window after it is shown. A size given as the client's stays
-    // the client's; a size given as the outer one stays outer.
-    const QSize extra = FrameExtra();
-    if (extra != knownExtra_) {
-        knownExtra_ = extra;
-        const int w = keepClientWidth_ ? Handle()->width() + extra.width() : Width();
-        const int h = keepClientHeight_ ? Handle()->height() + extra.height() : Height();
-        TControl::SetBounds(Left(), Top(), w, h);
-        PlaceWidget();
+    // A window manager that did not answer before the window showed tells its frame now; one
+    // that changes the frame later is followed too.
+    QWidget* w = Handle();
+    const QRect outer = w->frameGeometry(), inner = w->geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    if (frame != QMargins() && frame != frame_) {
+        const bool centre = position_ == poScreenCenter && frame_ == QMargins();
+        SetFrame(frame);
+        if (centre)
+            CentreOnScreen();
     }
-    if (centrePending_ && extra != QSize(0, 0)) {
-        centrePending_ = false;
-        CentreOnScreen();
-    }
+}
+
+void TForm::Minimized()
+{
+    const bool box = borderStyle_ != bsNone && borderStyle_ != bsDialog && borderIcons_.count(biSystemMenu) && borderIcons_.count(biMinimize);
+    if (!box)
+        QMetaObject::invokeMethod(Handle(), [w = Handle()] { w->setWindowState(w->windowState() & ~Qt::WindowMinimized); w->show(); w->raise(); w->activateWindow(); }, Qt::QueuedConnection);
 }
 
 void TForm::SetWidth(int v)
@@ -341,19 +379,27 @@ void TForm::SetActiveControl(TWinControl* v)
 
 void TForm::CentreOnScreen()
 {
-    QSize extra = FrameExtra();
-    if (extra == QSize(0, 0))
-        extra = predictedExtra_;
-    const int outerW = Handle()->width() + extra.width(), outerH = Handle()->height() + extra.height();
-    const int x = (Screen->Width() - outerW) / 2, y = (Screen->Height() - outerH) / 2;
-    TControl::SetBounds(x, y, Width(), Height());
-    Handle()->move(x, y);
+    // The whole window, frame included, goes to the middle of the screen (of the client area when
+    // the window manager never told its frame).
+    TControl::SetBounds((Screen->Width() - Width()) / 2, (Screen->Height() - Height()) / 2, Width(), Height());
+    KeepOnWorkArea();
+    PlaceWidget();
 }
 
-void TForm::ApplyTabOrder()
+void TForm::KeepOnWorkArea()
+{
+    // A window larger than the free part of the screen keeps its caption bar there, so that it
+    // can be moved.
+    const TRect area = Screen->WorkArea();
+    const int left = Left() + Width() > area.Right ? std::max(area.Left, area.Right - Width()) : std::max(area.Left, Left());
+    const int top = Top() + Height() > area.Bottom ? std::max(area.Top, area.Bottom - Height()) : std::max(area.Top, Top());
+    TControl::SetBounds(left, top, Width(), Height());
+}
+
+std::vector<TWinControl*> TForm::TabChain()
 {
     // The Tab key visits windowed controls parent by parent, each parent's children by TabOrder.
-    std::vector<QWidget*> chain;
+    std::vector<TWinControl*> chain;
     std::function<void(TWinControl*)> visit = [&](TWinControl* parent) {
         std::vector<TWinControl*> kids;
         for (TControl* c : parent->Controls())
@@ -362,13 +408,12 @@ void TForm::ApplyTabOrder()
         std::stable_sort(kids.begin(), kids.end(), [](TWinControl* a, TWinControl* b) { return a->TabOrder() < b->TabOrder(); });
         for (TWinControl* k : kids) {
             if (k->TabStop())
-                chain.push_back(k->Handle());
+                chain.push_back(k);
             visit(k);
         }
     };
     visit(this);
-    for (std::size_t i = 1; i < chain.size(); ++i)
-        QWidget::setTabOrder(chain[i - 1], chain[i]);
+    return chain;
 }
 
 void TForm::SetVisible(bool v)
@@ -387,25 +432,33 @@ void TForm::SetVisible(bool v)
             ApplyFrameHints(w, {borderStyle_ == bsSizeable, menu, menu && !dialog && borderIcons_.count(biMinimize) != 0,
                                 menu && !dialog && borderIcons_.count(biMaximize) != 0});
         }
+        bool first = false;
         if (!shownOnce_) {
-            shownOnce_ = true;
-            ApplyTabOrder();
-            if (position_ == poScreenCenter) {
-                // Centred with the frame it will have, so that it never moves once it shows (a
-                // move under a window that stays on top can leave that window unpainted).
-                FrameExtents frame;
-                const bool known = borderStyle_ != bsNone && RequestFrameExtents(w, frame);
-                if (known)
-                    predictedExtra_ = QSize(frame.left + frame.right, frame.top + frame.bottom);
+            shownOnce_ = first = true;
+            const std::vector<TWinControl*> chain = TabChain();
+            for (std::size_t i = 1; i < chain.size(); ++i)
+                QWidget::setTabOrder(chain[i - 1]->Handle(), chain[i]->Handle());
+            // Placed once, with the frame it will have, before it shows: a window that moves once
+            // it shows can leave a window that stays on top of it unpainted.
+            LearnFrame();
+            if (position_ == poScreenCenter)
                 CentreOnScreen();
-                centrePending_ = borderStyle_ != bsNone && !known;
-            }
+            else
+                KeepOnWorkArea();
+            PlaceWidget();
         }
         w->show();
         w->raise();
         w->activateWindow();
-        if (activeControl_ && activeControl_->Showing())
+        if (activeControl_ && activeControl_->Showing()) {
             activeControl_->SetFocus();
+        } else if (first) {
+            for (TWinControl* c : TabChain())
+                if (c->Showing() && c->Enabled() && c->CanFocus()) {
+                    c->SetFocus();
+                    break;
+                }
+        }
     } else {
         w->hide();
         if (OnHide)
@@ -484,10 +537,38 @@ void TForm::Free()
 
 void TForm::SystemCloseRequest()
 {
-    // A window without a Close command refuses, unless it asks its own close query; a modal one
-    // ends its run as Cancel.
-    if (Modal() || borderIcons_.count(biSystemMenu) || OnCloseQuery)
-        Close();
+    // As the system closes a window from its task list or Alt+F4: through Close, which asks the
+    // close query, ends a modal run as Cancel, hides a form or ends the program with its main form.
+    Close();
+}
+
+bool TForm::KeyDown(std::uint16_t& key, TShiftState shift)
+{
+    if (TWinControl::KeyDown(key, shift))
+        return true;
+    // Only the form's own keys: with KeyPreview it also hears those of its controls first.
+    const QWidget* focus = QApplication::focusWidget();
+    return (!focus || focus == Handle()) && ScrollKey(key);
+}
+
+bool TForm::ScrollKey(std::uint16_t key)
+{
+    const bool h = horz_.IsScrollBarVisible(), v = vert_.IsScrollBarVisible();
+    if (!h && !v)
+        return false;
+    const TRect client = ClientRect();
+    const int line = 8;
+    switch (key) {
+    case VK_UP: if (v) vert_.SetPosition(vert_.Position() - line); return v;
+    case VK_DOWN: if (v) vert_.SetPosition(vert_.Position() + line); return v;
+    case VK_LEFT: if (h) horz_.SetPosition(horz_.Position() - line); return h;
+    case VK_RIGHT: if (h) horz_.SetPosition(horz_.Position() + line); return h;
+    case VK_PRIOR: if (v) vert_.SetPosition(vert_.Position() - client.Height()); return v;
+    case VK_NEXT: if (v) vert_.SetPosition(vert_.Position() + client.Height()); return v;
+    case VK_HOME: (v ? vert_ : horz_).SetPosition(0); return true;
+    case VK_END: (v ? vert_ : horz_).SetPosition(v ? vert_.Range() : horz_.Range()); return true;
+    default: return false;
+    }
 }
 
 int TForm::ShowModal()

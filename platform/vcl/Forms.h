@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include <QMargins>
 #include <QSize>
 
 #include "platform/vcl/Application.h"
@@ -96,6 +97,8 @@ public:
     void Repaint() override;
     void AlignControls() override;
     bool CanFocus() const override { return true; }
+    // A scrolling form with the focus scrolls on the arrow keys, Page Up/Down, Home and End.
+    bool KeyDown(std::uint16_t& key, TShiftState shift) override;
 
     // Enter and Escape for the default and cancel buttons.
     bool DialogKey(TWinControl* focused, std::uint16_t key);
@@ -117,10 +120,14 @@ public:
     const std::any* FindHandler(const std::string& name) const;
     bool BindField(const std::string& name, TComponent* component);
 
-    // The window manager asked to close the window.
+    // The window manager asked to close the window (its close button, Alt+F4, a task list).
     void SystemCloseRequest();
-    // Frame sizes as the window manager reports them (for the outer size).
+    // The window manager framed, moved or resized the window.
     void FrameChanged();
+    // The window manager iconified the window: a form without a minimise box comes back at once.
+    void Minimized();
+    // The frame round the client area, as far as the window manager has told it.
+    QMargins Frame() const { return frame_; }
 
 protected:
     // Reads the form's description (a resource path, ":/forms/Unit1.form"), then runs OnCreate.
@@ -135,7 +142,12 @@ private:
     void ApplyWindowFlags();
     void UpdateScrollBars();
     void CentreOnScreen();
-    void ApplyTabOrder();
+    void KeepOnWorkArea();
+    // Before the first showing: the frame the window manager will put round the window.
+    void LearnFrame();
+    void SetFrame(const QMargins& frame);
+    std::vector<TWinControl*> TabChain();
+    bool ScrollKey(std::uint16_t key);
     QSize FrameExtra() const;
 
     TFormBorderStyle borderStyle_ = bsSizeable;
@@ -146,11 +158,9 @@ private:
     TWinControl* activeControl_ = nullptr;
     bool keyPreview_ = false;
     bool shownOnce_ = false;
-    bool centrePending_ = false;
     bool keepClientWidth_ = false;
     bool keepClientHeight_ = false;
-    QSize knownExtra_{0, 0};
-    QSize predictedExtra_{0, 0};
+    QMargins frame_;
     int modalResult_ = mrNone;
     QEventLoop* modalLoop_ = nullptr;
     int closeQueryDepth_ = 0;

@@ -223,6 +223,12 @@ private:
             return true;
         }
         TForm* form = control->ParentForm();
+        // Alt+F4 closes the window, also where no window manager takes it first.
+        if (key == VK_F1 + 3 && event->modifiers() == Qt::AltModifier) {
+            if (form)
+                form->SystemCloseRequest();
+            return true;
+        }
         if (form && form != control && form->KeyPreview() && form->KeyDown(key, shift))
             return true;
         if (control->KeyDown(key, shift))

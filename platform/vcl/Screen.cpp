@@ -23,4 +23,15 @@ int TScreen::Height() const
     return s ? s->geometry().height() : 480;
 }
 
+TRect TScreen::WorkArea() const
+{
+    if (testWidth_ > 0 || testHeight_ > 0)
+        return {0, 0, Width(), Height()};
+    const QScreen* s = QGuiApplication::primaryScreen();
+    if (!s)
+        return {0, 0, Width(), Height()};
+    const QRect area = s->availableGeometry();
+    return {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+}
+
 } // namespace vcl
