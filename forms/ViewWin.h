@@ -1,6 +1,6 @@
 #pragma once
 // The enlarged view: the picture at natural size in a screen-sized window with scroll bars; a
-// click anywhere on it hides the window.
+// click anywhere on it, Escape, Return or the window manager's close request hides the window.
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 
@@ -11,6 +11,7 @@ public:
     vcl::TImage* Image1 = nullptr;
 
     void FormShow(vcl::TObject* Sender);
+    void FormKeyDown(vcl::TObject* Sender, std::uint16_t& Key, vcl::TShiftState Shift);
     void Image1Click(vcl::TObject* Sender);
 };
 
