@@ -42,7 +42,8 @@ int RunProgram(int argc, char** argv)
     // The toolkit sees no argument: a file name that looks like one of its options stays a file.
     static int toolkitArgc = 1;
     static char* toolkitArgv[] = {argv[0], nullptr};
-    InitApplication(toolkitArgc, toolkitArgv);
+    if (!InitApplication(toolkitArgc, toolkitArgv))
+        return 1;
     try {
         StartUp();
         // Posted, so that it runs once the loop has shown the main window and its show handler

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QScreen>
+#include <QSurfaceFormat>
 
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Screen.h"
@@ -26,9 +28,35 @@ void FilterToolkitMessages(QtMsgType type, const QMessageLogContext& context, co
         std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
+// Qt's X11 windows are drawn through an image in the screen's own pixel format. It has none for
+// fewer than 15 bits per pixel, and at 15 and 16 bits it draws the glyphs of bitmap faces out of
+// place; windows of 8 bits a colour and alpha get a 32-bit visual where the screen offers one.
+bool PrepareDisplay()
+{
+    if (QGuiApplication::platformName() != "xcb")
+        return true;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int depth = screen ? screen->depth() : 0;
+    if (depth >= 24)
+        return true;
+    if (depth >= 15) {
+        QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+        format.setRedBufferSize(8);
+        format.setGreenBufferSize(8);
+        format.setBlueBufferSize(8);
+        format.setAlphaBufferSize(8);
+        QSurfaceFormat::setDefaultFormat(format);
+        return true;
+    }
+    std::fprintf(stderr, "%s: cannot draw on this display: it has %d bits per pixel, and windows need at least 15 "
+                         "(a TrueColor display of 16 or 24 bits).\n",
+                 qPrintable(QCoreApplication::applicationName()), depth);
+    return false;
+}
+
 } // namespace
 
-void InitApplication(int& argc, char** argv)
+bool InitApplication(int& argc, char** argv)
 {
     static const bool filtering = [] {
         standardMessageHandler = qInstallMessageHandler(FilterToolkitMessages);
@@ -64,6 +92,7 @@ void InitApplication(int& argc, char** argv)
         Application = new TApplication();
     if (!Screen)
         Screen = new TScreen(nullptr);
+    return PrepareDisplay();
 }
 
 } // namespace vcl

@@ -3,7 +3,8 @@
 
 namespace vcl {
 
-// Creates the widget application (when none exists), Application and Screen.
-void InitApplication(int& argc, char** argv);
+// Creates the widget application (when none exists), Application and Screen. False, with a
+// message on standard error, when the display cannot be drawn on.
+bool InitApplication(int& argc, char** argv);
 
 } // namespace vcl

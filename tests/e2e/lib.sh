@@ -34,13 +34,14 @@ poll() {
   done
 }
 
-# Starts Xvfb on a free display at WIDTHxHEIGHT (default 1024x768) and openbox on it. Xvfb picks
-# the display itself (it takes the lock file atomically), so tests that run at the same time,
-# here or in another checkout, never share a server. -noreset: without it the server resets when
-# its last client leaves (the probe below), and a client that connects meanwhile is refused.
+# Starts Xvfb on a free display at WIDTHxHEIGHT (default 1024x768), E2E_DEPTH bits deep (default
+# 24), and openbox on it. Xvfb picks the display itself (it takes the lock file atomically), so
+# tests that run at the same time, here or in another checkout, never share a server. -noreset:
+# without it the server resets when its last client leaves (the probe below), and a client that
+# connects meanwhile is refused.
 start_x() {
   local size="${1:-1024x768}"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x${E2E_DEPTH:-24}" -nolisten tcp -noreset 3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
   E2E_PIDS+=($!)
   poll "$E2E_TIMEOUT" grep -q '[0-9]' "$E2E_TMP/display" || fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
   export DISPLAY=":$(tr -dc 0-9 <"$E2E_TMP/display")"
