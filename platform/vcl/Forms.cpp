@@ -453,11 +453,14 @@ void TForm::SetVisible(bool v)
         if (activeControl_ && activeControl_->Showing()) {
             activeControl_->SetFocus();
         } else if (first) {
+            // The first tab stop takes the focus; a form without one keeps it itself.
+            TWinControl* target = this;
             for (TWinControl* c : TabChain())
                 if (c->Showing() && c->Enabled() && c->CanFocus()) {
-                    c->SetFocus();
+                    target = c;
                     break;
                 }
+            target->SetFocus();
         }
     } else {
         w->hide();
