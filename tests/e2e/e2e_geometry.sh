@@ -14,69 +14,63 @@ check_depth() {
   mkdir -p "$E2E_TMP/home/PICTURES"
   "$pictures" "$E2E_TMP/home/PICTURES"
   start_program "$program"
-  local splash="" id
-  for _ in $(seq 400); do
-    for id in $(xdotool search --onlyvisible --class pictavo 2>/dev/null); do
-      [ "$(xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: //p')" = "420x319" ] && splash="$id"
-    done
-    [ -n "$splash" ] && break
-    sleep 0.02
-  done
-  [ -n "$splash" ] || fail "depth $1: no splash screen"
-  expect_centred "splash at depth $1" "$splash" 420 319
+  poll "$E2E_TIMEOUT" splash_visible || fail "depth $1: no splash screen"
+  local splash
+  splash="$(splash_windows | head -n 1)"
+  expect_centred "splash at depth $1" "$splash" $(form_client_size Splash)
   screenshot "splash-$1" "$splash" >/dev/null
-  main="$(wait_window '^Pictavo   \{')" || fail "depth $1: no main window"
-  sleep 1
-  expect_centred "main window at depth $1" "$main" 618 335
+  wait_main_window
+  expect_centred "main window at depth $1" "$main" $(form_client_size Unit1)
   screenshot "main-$1" "$main" >/dev/null
   # The focus is in the filter box, not on Exit: a Space opens the box's list and leaves the
   # program running.
   xdotool key space; sleep 0.3; xdotool key Escape; sleep 0.3
   [ ! -s "$E2E_TMP/exit-code" ] || fail "depth $1: a Space on the first showing ended the program"
 
-  click_at "$main" $((7 + 345 + 29)) $((7 + 286 + 9))
-  local about
-  about="$(wait_window '^About\.\.\.$' 5)" || fail "depth $1: no about box"
-  sleep 0.5
-  expect_centred "about box at depth $1" "$about" 418 289
-  local shot
+  click_control "$main" Unit1 RzLabel1
+  local about shot
+  about="$(wait_window '^About\.\.\.$')" || fail "depth $1: no about box"
+  expect_centred "about box at depth $1" "$about" $(form_client_size Unit2)
+  # "Colors:" in white, the depth figure in yellow: the glyphs of the lowest line reach down to
+  # the label's last rows.
+  read -r left top width height < <(control_rect Unit2 ColorLbl)
   shot="$(screenshot "about-$1" "$about")"
-  # "Colors:" (292, 257, 41 x 16) in white: its glyphs reach down to row 268 and below.
-  has_colour "$shot" 292 268 41 5 255,255,255 || fail "depth $1: the foot of the about box's \"Colors:\" is not drawn"
-  has_colour "$shot" 107 257 7 16 255,255,0 || fail "depth $1: no depth figure"
+  has_colour "$shot" "$left" $((top + 11)) "$width" $((height - 11)) 255,255,255 ||
+    fail "depth $1: the foot of the about box's \"Colors:\" is not drawn"
+  read -r left top width height < <(control_rect Unit2 BitDepth)
+  has_colour "$shot" "$left" "$top" "$width" "$height" 255,255,0 || fail "depth $1: no depth figure"
   xdotool key Return
-  wait_no_window '^About\.\.\.$' 5 || fail "depth $1: the about box stayed"
+  wait_gone "$about" || fail "depth $1: the about box stayed"
 
-  click_at "$main" $((7 + 59 + 15)) $((7 + 286 + 13))
+  click_control "$main" Unit1 ColorBtn
   local dialog
-  dialog="$(wait_window '^Configuration$' 5)" || fail "depth $1: no configuration dialog"
-  sleep 0.5
-  expect_centred "configuration dialog at depth $1" "$dialog" 247 229
+  dialog="$(wait_window '^Configuration$')" || fail "depth $1: no configuration dialog"
+  expect_centred "configuration dialog at depth $1" "$dialog" $(form_client_size Clrcnfg)
   screenshot "configuration-$1" "$dialog" >/dev/null
   xdotool key Escape
-  wait_no_window '^Configuration$' 5 || fail "depth $1: the dialog stayed"
+  wait_gone "$dialog" || fail "depth $1: the dialog stayed"
 
   # The bitmap (C:\PICTURES\bird.bmp), then the enlarged view.
-  double_click_at "$main" $((7 + 309 + 40)) $((7 + 98 + 2 + 16 + 8))
-  click_at "$main" $((7 + 450 + 40)) $((7 + 98 + 2 + 8))
-  [ "$(window_title "$main")" = "bird.bmp 640 x 480" ] || fail "depth $1: no bitmap chosen: '$(window_title "$main")'"
-  click_at "$main" $((24 + 130)) $((18 + 130))
-  sleep 0.5
+  read -r left top _ _ < <(control_rect Unit1 DirectoryListBox1)
+  double_click_at "$main" $((left + 40)) $((top + 2 + 16 + 8))
+  read -r left top _ _ < <(control_rect Unit1 FileListBox1)
+  click_at "$main" $((left + 40)) $((top + 2 + 8))
+  wait_title "$main" '^bird\.bmp 640 x 480$' || fail "depth $1: no bitmap chosen: '$(window_title "$main")'"
+  click_control "$main" Unit1 Image1
+  wait_window_count '^bird\.bmp 640 x 480$' 2 || fail "depth $1: no enlarged view"
   local view
-  view="$(xdotool search --onlyvisible --name '^bird\.bmp 640 x 480$' | grep -v "^$main$" | head -n 1)"
-  [ -n "$view" ] || fail "depth $1: no enlarged view"
+  view="$(windows_named '^bird\.bmp 640 x 480$' | grep -v "^$main$" | head -n 1)"
   expect_covers_screen "enlarged view at depth $1" "$view"
-  shot="$(screenshot "view-$1" "$view")"
+  screenshot "view-$1" "$view" >/dev/null
   xdotool key Escape
-  sleep 0.5
-  [ "$(xdotool search --onlyvisible --name '^bird\.bmp 640 x 480$' | wc -l)" = 1 ] || fail "depth $1: Escape did not hide the view"
+  wait_gone "$view" || fail "depth $1: Escape did not hide the view"
 
   # The window manager's close request (openbox binds it to Alt+F4).
   local ini settings_before
   ini="$(dirname "$PROGRAM")/pictavo.ini"
   settings_before="$(cat "$ini" 2>/dev/null || echo none)"
   xdotool windowactivate --sync "$main" key alt+F4
-  [ "$(wait_exit 10)" = 0 ] || fail "depth $1: the close request did not end the program with 0"
+  [ "$(wait_exit)" = 0 ] || fail "depth $1: the close request did not end the program with 0"
   [ "$(cat "$ini" 2>/dev/null || echo none)" = "$settings_before" ] || fail "depth $1: the close request changed the settings"
 }
 

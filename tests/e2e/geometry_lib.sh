@@ -45,3 +45,10 @@ has_colour() {
   local shot="$1" x="$2" y="$3" w="$4" h="$5" rgb="$6"
   /usr/bin/convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage -depth 8 -unique-colors txt:- | grep -q "($rgb)"
 }
+
+# "W H" of a form's client area as its description gives it, in screen pixels.
+form_client_size() {
+  local form="$E2E_FORMS/$1.form" scale="${QT_SCALE_FACTOR:-1}"
+  awk -v scale="$scale" '$1 == "ClientWidth" { w = $3 } $1 == "ClientHeight" { h = $3 } /^  object / { exit }
+    END { print w * scale, h * scale }' "$form"
+}
