@@ -18,7 +18,10 @@ check_depth() {
   local splash
   splash="$(splash_windows | head -n 1)"
   expect_centred "splash at depth $1" "$splash" $(form_client_size Splash)
-  screenshot "splash-$1" "$splash" >/dev/null
+  # From the screen: ImageMagick waits for ever on a window that goes while it reads it.
+  local x y w h
+  read -r x y w h < <(client_area "$splash")
+  /usr/bin/convert "$(screenshot "screen-$1")" -crop "${w}x${h}+${x}+${y}" +repage "$E2E_ARTIFACTS/splash-$1.png"
   wait_main_window
   expect_centred "main window at depth $1" "$main" $(form_client_size Unit1)
   screenshot "main-$1" "$main" >/dev/null
