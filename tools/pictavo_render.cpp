@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -79,7 +80,21 @@ const formats::PictureFormat* SniffedFormat(std::span<const std::uint8_t> bytes)
     return extension ? formats::pictureFormatOf(extension) : nullptr;
 }
 
-formats::ErrorOr<QImage> Load(const RenderOptions& options)
+// The font database comes with a GUI application, whose start reads the whole font
+// configuration: only metafiles that create fonts or draw text get one.
+void StartFontsFor(const formats::PictureFormat& format, std::span<const std::uint8_t> bytes, char** argv)
+{
+    static std::unique_ptr<QGuiApplication> app;
+    if (app || format.kind != formats::PictureKind::Metafile || !formats::WmfPicture::needsFonts(bytes))
+        return;
+    // No display is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int toolkitArgc = 1;
+    app = std::make_unique<QGuiApplication>(toolkitArgc, argv);
+}
+
+formats::ErrorOr<QImage> Load(const RenderOptions& options, char** argv)
 {
     const std::string& path = options.input;
     const formats::PictureFormat* named = formats::pictureFormatOf(path);
@@ -91,8 +106,10 @@ formats::ErrorOr<QImage> Load(const RenderOptions& options)
                                                        image = formats::Error("unknown picture type: neither the extension \"" +
                                                                               formats::pictureExtension(path) + "\" (expected " +
                                                                               formats::pictureExtensionList() + ") nor the content names one");
-                                                   else
+                                                   else {
+                                                       StartFontsFor(*format, bytes, argv);
                                                        image = Decode(*format, bytes, consumed, options);
+                                                   }
                                                }))
         return *failed;
     return image;
@@ -123,10 +140,28 @@ bool KeepsAlpha(const QByteArray& format)
     return false;
 }
 
+bool FullyOpaque(const QImage& image)
+{
+    if (!image.hasAlphaChannel())
+        return true;
+    const QImage argb = image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_ARGB32_Premultiplied
+                            ? image
+                            : image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        if (std::any_of(line, line + argb.width(), [](QRgb p) { return qAlpha(p) != 255; }))
+            return false;
+    }
+    return true;
+}
+
 // Writes through a temporary file beside OUT, renamed over it at the end: a failed write leaves
-// whatever OUT was. Returns the reason of a failure, or "".
+// whatever OUT was. An opaque picture is written without an alpha channel (smaller, and faster to
+// compress). Returns the reason of a failure, or "".
 std::string Write(QImage image, const std::string& out, const QByteArray& format)
 {
+    if (image.hasAlphaChannel() && FullyOpaque(image))
+        image = image.convertToFormat(QImage::Format_RGB32);
     if (image.hasAlphaChannel() && !KeepsAlpha(format)) {
         QImage flat(image.size(), QImage::Format_RGB32);
         flat.fill(Qt::white);
@@ -157,17 +192,12 @@ int main(int argc, char** argv)
         return 2;
     case RenderOptions::Render: break;
     }
-    // Metafile text needs the font database of a GUI application; no display is needed.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int toolkitArgc = 1;
-    QGuiApplication app(toolkitArgc, argv);
     QByteArray format;
     if (!options.output.empty() && (format = OutputFormat(options.output)).isEmpty()) {
         std::fprintf(stderr, "%s: no image format for this extension (Qt writes %s)\n", options.output.c_str(), WriterList().constData());
         return 1;
     }
-    auto image = Load(options);
+    auto image = Load(options, argv);
     if (image.isError()) {
         std::fprintf(stderr, "%s: %s\n", options.input.c_str(), image.error().message().c_str());
         return 1;

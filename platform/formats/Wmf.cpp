@@ -58,6 +58,26 @@ std::optional<QRectF> recordedWindow(const WmfPicture::Data& data)
 
 int pixels(double units) { return int(std::lround(std::abs(units))); }
 
+// Calls visit(function, offset, words) for each record from offset on, up to META_EOF or an
+// impossible record size (which ends the list: what came before it is the picture); offset is the
+// record's first parameter byte, words the number of parameter words. True when META_EOF ended it.
+template <class Visit>
+bool walkRecords(std::span<const std::uint8_t> bytes, std::size_t offset, Visit visit)
+{
+    while (bytes.size() - offset >= 6) {
+        Params at(bytes.subspan(offset, 6));
+        std::uint64_t words = at.u32(0);
+        std::uint16_t function = at.u16(2);
+        if (words < 3 || words * 2 > bytes.size() - offset)
+            return false;
+        if (function == META_EOF)
+            return true;
+        visit(function, offset + 6, std::uint32_t(words - 3));
+        offset += std::size_t(words) * 2;
+    }
+    return false;
+}
+
 } // namespace
 
 ErrorOr<WmfPicture> WmfPicture::parse(std::span<const std::uint8_t> bytes, const Limits& limits)
@@ -78,23 +98,11 @@ ErrorOr<WmfPicture> WmfPicture::parse(std::span<const std::uint8_t> bytes, const
     data->bytes.assign(bytes.begin(), bytes.end());
     data->limits = limits;
     offset += headerSize;
-    bool ended = false;
-    // An impossible record size ends the list: what came before it is the picture.
-    while (bytes.size() - offset >= 6) {
-        Params at(bytes.subspan(offset, 6));
-        std::uint64_t words = at.u32(0);
-        std::uint16_t function = at.u16(2);
-        if (words < 3 || words * 2 > bytes.size() - offset)
-            break;
-        if (function == META_EOF) {
-            ended = true;
-            break;
-        }
-        Record record{.function = function, .offset = offset + 6, .words = std::uint32_t(words - 3)};
+    const bool ended = walkRecords(bytes, offset, [&](std::uint16_t function, std::size_t at, std::uint32_t words) {
+        Record record{.function = function, .offset = at, .words = words};
         record.wellFormed = paramsFit(function, data->params(record));
         data->records.push_back(record);
-        offset += std::size_t(words) * 2;
-    }
+    });
     if (data->records.empty() && !ended)
         return Error("Metafile has no records");
 
@@ -127,6 +135,19 @@ ErrorOr<WmfPicture> WmfPicture::parse(std::span<const std::uint8_t> bytes, const
     picture.width_ = w;
     picture.height_ = h;
     return picture;
+}
+
+bool WmfPicture::needsFonts(std::span<const std::uint8_t> bytes)
+{
+    const std::size_t offset = (readPlaceable(bytes) ? placeableSize : 0) + headerSize;
+    if (bytes.size() < offset)
+        return false;
+    bool fonts = false;
+    walkRecords(bytes, offset, [&](std::uint16_t function, std::size_t, std::uint32_t) {
+        fonts = fonts || function == META_CREATEFONTINDIRECT || function == META_TEXTOUT
+                || function == META_EXTTEXTOUT || function == META_DRAWTEXT;
+    });
+    return fonts;
 }
 
 void WmfPicture::play(QPainter& painter, const QRectF& target) const

@@ -191,6 +191,39 @@ TEST_F(RenderTool, TheOutputExtensionChoosesTheFormat)
     }
 }
 
+// An opaque picture goes out without an alpha channel; one with transparent parts keeps it; and a
+// metafile that draws text gets its fonts.
+TEST_F(RenderTool, OnlyPicturesWithTransparencyAreWrittenWithAlpha)
+{
+    wmfbuilder::WmfBuilder text;
+    text.placeable(0, 0, 120, 40, 96).setWindowOrg(0, 0).setWindowExt(120, 40);
+    text.createBrush(0, wmfbuilder::rgb(255, 255, 255)).selectObject(0).rectangle(-1, -1, 121, 41);
+    text.createFont(-30, "Arial", 700).selectObject(1).setBkMode(1).textOut(4, 4, "Text");
+    const struct {
+        std::string file;
+        bool alpha;
+    } cases[] = {
+        {Bitmap("opaque.bmp", 30, 20), false},
+        {Icon("opaque.ico", 16, 16), false},
+        {Metafile("ellipse.wmf", 40, 20), true},  // transparent beside the ellipse
+        {Write("text.wmf", text.build()), false},
+    };
+    for (const auto& c : cases) {
+        const Finished run = Render({c.file, c.file + ".png"});
+        ASSERT_EQ(run.code, 0) << c.file << ": " << run.err;
+        const QImage written(QString::fromStdString(c.file + ".png"));
+        EXPECT_EQ(written.hasAlphaChannel(), c.alpha) << c.file;
+        if (c.file.ends_with("text.wmf")) {
+            const QImage rgb = written.convertToFormat(QImage::Format_RGB32);
+            int dark = 0;
+            for (int y = 0; y < rgb.height(); ++y)
+                for (int x = 0; x < rgb.width(); ++x)
+                    dark += qGray(rgb.pixel(x, y)) < 128;
+            EXPECT_GT(dark, 50) << "the text is drawn";
+        }
+    }
+}
+
 // A file manager picks the thumbnailer by MIME type and fills in its Exec line: %s the size, %i
 // the input file (whatever its name), %o a PNG to write.
 TEST_F(RenderTool, TheThumbnailerEntryRunsAsAFileManagerRunsIt)
