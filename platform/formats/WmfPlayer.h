@@ -74,6 +74,7 @@ private:
     void drawRectangle(const Params& p);
     void drawRoundRect(const Params& p);
     void drawEllipse(const Params& p);
+    void drawRounded(const QRectF& rect, QSizeF corner);
     void drawArc(const Params& p, std::uint16_t function);
     void lineTo(const Params& p);
     void setPixel(const Params& p);

@@ -229,25 +229,33 @@ void Player::drawRectangle(const Params& p)
 
 void Player::drawRoundRect(const Params& p)
 {
-    QRectF rect = gdiFigure(insideFrame(deviceRect(p.i16(5), p.i16(4), p.i16(3), p.i16(2))));
-    double rx = std::min(deviceWidth(p.i16(1)) / 2, rect.width() / 2);
-    double ry = std::min(std::abs(p.i16(0) * dc_.mapping.scaleY()) / 2, rect.height() / 2);
-    QPainterPath path;
-    path.addRoundedRect(rect, rx, ry);
-    drawPath(path, true);
+    QRectF rect = deviceRect(p.i16(5), p.i16(4), p.i16(3), p.i16(2));
+    QSizeF corner(deviceWidth(p.i16(1)), std::abs(p.i16(0) * dc_.mapping.scaleY()));
+    drawRounded(rect, corner);
 }
 
 void Player::drawEllipse(const Params& p)
 {
     QRectF rect = deviceRect(p.i16(3), p.i16(2), p.i16(1), p.i16(0));
+    drawRounded(rect, rect.size());
+}
+
+// Ellipses and rounded rectangles: with thin or no pens, our own scan of the figure, for Qt's
+// aliased one falls a pixel short on the right and bottom; wider pens go through Qt's stroker.
+void Player::drawRounded(const QRectF& rect, QSizeF corner)
+{
     int style = dc_.pen.style & PS_STYLE_MASK;
     if (!thinSolidPen() && style != PS_NULL) {
+        QRectF inside = gdiFigure(insideFrame(rect));
         QPainterPath path;
-        path.addEllipse(gdiFigure(insideFrame(rect)));
+        if (corner == rect.size())
+            path.addEllipse(inside);
+        else
+            path.addRoundedRect(inside, std::min(corner.width() / 2, inside.width() / 2),
+                                std::min(corner.height() / 2, inside.height() / 2));
         drawPath(path, true);
         return;
     }
-    // Our own scan of the ellipse: Qt's aliased one falls a pixel short on the right and bottom.
     QPainterPath bounds;
     bounds.addRect(gdiFigure(rect));
     if (!admitPath(bounds, true))
@@ -262,7 +270,8 @@ void Player::drawEllipse(const Params& p)
     std::function<void(int, int, int)> outline = [&](int y, int left, int right) {
         painter_->fillRect(QRect(left, y, right - left, 1), pen);
     };
-    scanEllipse(rect.toRect(), target_.toAlignedRect(), fill, style == PS_NULL ? nullptr : &outline);
+    QSize size(int(std::lround(std::min(corner.width(), 65536.0))), int(std::lround(std::min(corner.height(), 65536.0))));
+    scanRoundRect(rect.toRect(), size, target_.toAlignedRect(), fill, style == PS_NULL ? nullptr : &outline);
 }
 
 void Player::drawArc(const Params& p, std::uint16_t function)

@@ -88,17 +88,35 @@ void scanPolygons(const std::vector<QPolygon>& polygons, bool winding, const QRe
 void scanEllipse(const QRect& box, const QRect& rows, const std::function<void(int y, int left, int right)>& span,
                  const std::function<void(int y, int left, int right)>* edge)
 {
+    scanRoundRect(box, box.size(), rows, span, edge);
+}
+
+void scanRoundRect(const QRect& box, QSize corner, const QRect& rows,
+                   const std::function<void(int y, int left, int right)>& span,
+                   const std::function<void(int y, int left, int right)>* edge)
+{
     if (box.isEmpty() || rows.isEmpty())
         return;
-    double cx = box.left() + box.width() / 2.0, cy = box.top() + box.height() / 2.0;
-    double rx = box.width() / 2.0, ry = box.height() / 2.0;
-    // The run [left, right) of row y; empty outside the ellipse.
+    corner = corner.boundedTo(box.size()).expandedTo(QSize(0, 0));
+    double rx = corner.width() / 2.0, ry = corner.height() / 2.0;
+    std::int64_t stretch = box.width() - corner.width();  // straight part of the top and bottom sides
+    // The run [left, right) of row y; empty outside the figure. Rows above the corners' centres
+    // follow the top corners' ellipse, rows below them the bottom ones'.
     auto run = [&](std::int64_t y) -> std::pair<std::int64_t, std::int64_t> {
-        double dy = (double(y) + 0.5 - cy) / ry;
-        if (y < box.top() || y > box.bottom() || dy * dy > 1)
+        if (y < box.top() || y > box.bottom())
             return {0, 0};
-        double half = rx * std::sqrt(1 - dy * dy);
-        auto left = std::int64_t(std::ceil(cx - half - 0.5)), right = std::int64_t(std::floor(cx + half - 0.5)) + 1;
+        double cy;
+        if (y < box.top() + corner.height() / 2)
+            cy = box.top() + ry;
+        else if (y >= box.bottom() + 1 - corner.height() / 2)
+            cy = box.bottom() + 1 - ry;
+        else
+            return {box.left(), std::int64_t(box.right()) + 1};
+        double dy = (double(y) + 0.5 - cy) / ry;
+        if (dy * dy > 1)
+            return {0, 0};
+        double half = rx * std::sqrt(1 - dy * dy), cx = box.left() + rx;
+        auto left = std::int64_t(std::ceil(cx - half - 0.5)), right = std::int64_t(std::floor(cx + half - 0.5)) + 1 + stretch;
         return left < right ? std::pair{left, right} : std::pair<std::int64_t, std::int64_t>{0, 0};
     };
     std::int64_t top = std::max(box.top(), rows.top()), bottom = std::min(box.bottom(), rows.bottom());

@@ -21,4 +21,9 @@ void scanPolygons(const std::vector<QPolygon>& polygons, bool winding, const QRe
 void scanEllipse(const QRect& box, const QRect& rows, const std::function<void(int y, int left, int right)>& span,
                  const std::function<void(int y, int left, int right)>* edge = nullptr);
 
+// The same for a rectangle whose corners are quarters of an ellipse of size corner (at most box's).
+void scanRoundRect(const QRect& box, QSize corner, const QRect& rows,
+                   const std::function<void(int y, int left, int right)>& span,
+                   const std::function<void(int y, int left, int right)>* edge = nullptr);
+
 } // namespace formats::wmf

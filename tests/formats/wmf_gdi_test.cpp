@@ -285,7 +285,7 @@ const std::map<std::string, Exception> exceptions = {
     {"rectangle_inside_frame_wide_pen", {"pens wider than a pixel are stroked by Qt", 280}},
     {"ellipses", {"a few pixels of the outline where GDI's ellipse steps differently from the exact one", 30}},
     {"rop2_on_figures", {"the same few pixels of each ellipse's edge", 20}},
-    {"round_rectangles", {"the corners are Qt's rounded rectangle", 190}},
+    {"round_rectangles", {"a few pixels of the corners, where GDI steps as it does for ellipses", 25}},
     {"chord_pie_arc", {"arcs, chords and pies are Qt's paths", 160}},
     {"text_dx_extra_justification", {"glyphs are drawn by Qt's FreeType settings, not the reference's", 240}},
     {"text_underline_opaque_clipped", {"glyphs are drawn by Qt's FreeType settings, not the reference's", 480}},
