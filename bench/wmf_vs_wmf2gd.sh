@@ -18,7 +18,7 @@ if [ $# -gt 0 ]; then
   files=("$@")
 else
   [ -d "$corpus" ] || { echo "the shared corpus is not at $corpus; name the files instead" >&2; exit 1; }
-  mapfile -t files < <(find "$corpus" -type f -iname '*.wmf' -printf '%s %p\n' | sort -rn | head -n 8 | cut -d' ' -f2-)
+  mapfile -t files < <(find "$corpus" -type f -iname '*.wmf' -printf '%s %p\n' | sort -rn | head -n 10 | cut -d' ' -f2-)
 fi
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 

@@ -16,14 +16,15 @@ static_assert(std::endian::native == std::endian::little, "the pixel loops assum
 
 constexpr QRgb opaque = 0xFF000000;
 
-// Below this many pixels per thread, handing rows to a worker costs more than it saves; past this
-// many threads, memory bandwidth runs out.
-constexpr std::uint64_t pixelsPerThread = 1u << 20;
+// Below this many bytes of picture per thread, handing rows to a worker costs more than it saves;
+// past this many threads, memory bandwidth runs out.
+constexpr std::uint64_t bytesPerThread = 4u << 20;
 constexpr std::uint64_t maxThreads = 8;
 
 // Converted rows are reported as consumed in pieces of about this size: small beside a large
-// file, large enough that whatever the caller does per piece (a system call) costs nothing.
-constexpr std::size_t consumedPieceBytes = 1u << 20;
+// file (every thread holds one piece of it at a time), large enough that whatever the caller does
+// per piece (a system call) costs nothing.
+constexpr std::size_t consumedPieceBytes = 256u << 10;
 
 // Calls convert(sourceRow, destinationLine) for each stored row, mapping file order (bottom-up
 // unless top-down) onto picture lines. A large picture is split into bands of rows converted on
@@ -51,9 +52,9 @@ void forEachRow(const DibHeader& header, std::span<const std::uint8_t> bits, QIm
             piece = end;
         }
     };
-    const std::uint64_t pixels = static_cast<std::uint64_t>(header.width) * header.height;
+    const auto bytes = static_cast<std::uint64_t>(image.sizeInBytes());
     const int bands = static_cast<int>(std::min<std::uint64_t>(
-        {static_cast<std::uint64_t>(WorkerPool::shared().concurrency()), maxThreads, pixels / pixelsPerThread + 1,
+        {static_cast<std::uint64_t>(WorkerPool::shared().concurrency()), maxThreads, bytes / bytesPerThread + 1,
          static_cast<std::uint64_t>(header.height)}));
     const int rowsPerBand = (header.height + bands - 1) / bands;
     WorkerPool::shared().run(bands, [&](int i) {
