@@ -4,18 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/formats/WmfScanConverter.h"
+
 namespace formats::wmf {
-
-namespace {
-
-// ceil(num / den) for den > 0.
-std::int64_t ceilDiv(std::int64_t num, std::int64_t den)
-{
-    std::int64_t q = num / den;
-    return q + ((num % den != 0) && (num > 0) ? 1 : 0);
-}
-
-} // namespace
 
 void scanLine(QPoint from, QPoint to, const QRect& within, const std::function<void(const QRect& r)>& run)
 {

@@ -13,12 +13,6 @@ struct Edge {
     int direction;                // +1 downwards in the figure's order, -1 upwards
 };
 
-std::int64_t ceilDiv(std::int64_t num, std::int64_t den)  // den > 0
-{
-    std::int64_t q = num / den;
-    return q + ((num % den != 0) && (num > 0) ? 1 : 0);
-}
-
 // The first pixel at or right of where the edge crosses row y.
 std::int64_t crossing(const Edge& e, std::int64_t y)
 {

@@ -2,6 +2,7 @@
 // GDI's aliased fill of polygons with integer device vertices: a pixel belongs to the figure when
 // its top-left corner is inside, an edge's top row counting and its bottom row not, a crossing
 // exactly on the corner counting as inside. Qt samples pixel centres, which moves edges by one.
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -9,6 +10,13 @@
 #include <QRect>
 
 namespace formats::wmf {
+
+// ceil(num / den) for den > 0, as the scanners round a crossing up to the next pixel.
+inline std::int64_t ceilDiv(std::int64_t num, std::int64_t den)
+{
+    std::int64_t q = num / den;
+    return q + ((num % den != 0) && (num > 0) ? 1 : 0);
+}
 
 // Calls span(y, left, right) for the pixels [left, right) of each row inside rows, top to bottom.
 void scanPolygons(const std::vector<QPolygon>& polygons, bool winding, const QRect& rows,
