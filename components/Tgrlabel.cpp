@@ -7,6 +7,7 @@
 #include "platform/vcl/PixelAccess.h"
 #include "platform/vcl/Picture.h"
 #include "platform/vcl/Real48.h"
+#include "platform/win/TextCut.h"
 
 using namespace vcl;
 
@@ -110,7 +111,7 @@ void TGraphicLabel::PaintShadow()
     glyphs.SetSize(w, h);
     TCanvas& text = glyphs.Canvas();
     text.Font().Assign(Font());
-    text.TextOut(0, 0, Caption().substr(0, kMaxCaption));
+    text.TextOut(0, 0, std::string(win::CutText(Caption(), kMaxCaption)));
 
     const TPixelRows source(text);
     const TPixelRows target(Canvas());

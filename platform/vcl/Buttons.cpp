@@ -13,11 +13,11 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Registrations.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/QtText.h"
 
 namespace vcl {
 namespace {
 
-QString Latin1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
 QColor ToQColor(TColor c) { return QColor::fromRgb(ToQRgb(c)); }
 
 struct KindInfo {
@@ -133,7 +133,7 @@ void TBitBtn::TextChanged()
 {
     // The widget keeps the text for its access key; the face draws it.
     if (HandleAllocated())
-        static_cast<QPushButton*>(Handle())->setText(Latin1(Caption()));
+        static_cast<QPushButton*>(Handle())->setText(ToQString(Caption()));
     Invalidate();
 }
 
@@ -242,7 +242,7 @@ QImage TBitBtn::GlyphFor(bool down) const
 void TBitBtn::PaintFace(QPainter& p, const QRect& area, bool down) const
 {
     const QImage glyph = GlyphFor(down);
-    const QString caption = Latin1(Caption());
+    const QString caption = ToQString(Caption());
     const QFont font = Font().ToQFont();
     constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic;
     const QSize text = caption.isEmpty() ? QSize() : QFontMetrics(font).boundingRect(QRect(0, 0, 0x3FFF, 0x3FFF), kTextFlags, caption).size();

@@ -4,11 +4,10 @@
 #include <QPainter>
 
 #include "platform/vcl/Picture.h"
+#include "platform/vcl/QtText.h"
 
 namespace vcl {
 namespace {
-
-QString ToQString(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
 
 Qt::PenStyle ToQtPenStyle(TPenStyle style)
 {

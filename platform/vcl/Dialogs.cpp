@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/QtText.h"
 
 namespace vcl {
 namespace {
@@ -48,14 +49,14 @@ int MessageDlg(const std::string& msg, TMsgDlgType type, const TMsgDlgButtons& b
     QMessageBox box;
     box.setObjectName("MessageDlg");
     box.setIcon(icon);
-    box.setWindowTitle(QString::fromLatin1(title ? title : Application ? Application->Title().c_str() : ""));
-    box.setText(QString::fromLatin1(msg.c_str()));
+    box.setWindowTitle(ToQString(title ? std::string(title) : Application ? Application->Title() : std::string()));
+    box.setText(ToQString(msg));
 
     std::map<QAbstractButton*, TMsgDlgBtn> made;
     // One role for all keeps the buttons in the order of their kinds.
     for (const auto& [kind, info] : Buttons())
         if (buttons.count(kind))
-            made[box.addButton(QString::fromLatin1(info.caption), QMessageBox::ActionRole)] = kind;
+            made[box.addButton(ToQString(info.caption), QMessageBox::ActionRole)] = kind;
     const TMsgDlgBtn defaultKind = FirstOf(buttons, {mbOK, mbYes, mbRetry}, mbOK);
     const TMsgDlgBtn escapeKind = FirstOf(buttons, {mbCancel, mbNo, mbOK}, mbCancel);
     for (const auto& [button, kind] : made) {

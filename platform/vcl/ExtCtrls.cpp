@@ -9,6 +9,7 @@
 
 #include "platform/vcl/ClassRegistry.h"
 #include "platform/vcl/Registrations.h"
+#include "platform/vcl/QtText.h"
 
 namespace vcl {
 namespace {
@@ -140,7 +141,7 @@ void TPanel::PaintWindow(TCanvas& canvas)
         p.setPen(QColor::fromRgb(ToQRgb(Font().Color())));
         p.drawText(QRect(r.Left, (r.Top + r.Bottom - height) / 2, r.Width(), height),
                    Qt::AlignHCenter | Qt::AlignTop | Qt::TextShowMnemonic | Qt::TextExpandTabs,
-                   QString::fromLatin1(Caption().c_str()));
+                   ToQString(Caption()));
     });
 }
 

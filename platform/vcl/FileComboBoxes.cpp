@@ -8,6 +8,7 @@
 #include "platform/vcl/FileCtrls.h"
 #include "platform/vcl/FileGlyphs.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/QtText.h"
 
 namespace vcl {
 
@@ -95,7 +96,7 @@ void TDriveComboBox::ShowEntries()
     QComboBox* box = Box(*this);
     box->clear();
     for (const Entry& entry : entries_)
-        box->addItem(QIcon(QPixmap::fromImage(glyphs::DriveGlyph(entry.kind))), QString::fromStdString(entry.text));
+        box->addItem(QIcon(QPixmap::fromImage(glyphs::DriveGlyph(entry.kind))), ToQString(entry.text));
     box->setCurrentIndex(ItemIndex());
     // A drive's folder can be longer than the box is wide: the open list shows it whole.
     box->view()->setMinimumWidth(box->view()->sizeHintForColumn(0) + 2 * box->view()->frameWidth());
@@ -204,7 +205,7 @@ void TFilterComboBox::ShowItems()
     QComboBox* box = Box(*this);
     box->clear();
     for (const std::string& description : descriptions_)
-        box->addItem(QString::fromStdString(description));
+        box->addItem(ToQString(description));
     box->setCurrentIndex(itemIndex_);
 }
 

@@ -11,6 +11,8 @@
 #include <QGuiApplication>
 #include <QString>
 
+#include "platform/vcl/QtText.h"
+
 namespace vcl {
 namespace {
 
@@ -66,7 +68,7 @@ QString HostFamily(const std::string& name)
     for (char c : name)
         lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     auto it = families.find(lower);
-    return it != families.end() ? it->second : QString::fromStdString(name);
+    return it != families.end() ? it->second : ToQString(name);
 }
 
 } // namespace

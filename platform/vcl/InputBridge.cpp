@@ -11,6 +11,7 @@
 
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/QtText.h"
 
 namespace vcl {
 
@@ -248,7 +249,7 @@ private:
         if (hint.empty())
             QToolTip::hideText();
         else
-            QToolTip::showText(event->globalPos(), QString::fromLatin1(hint.c_str()), widget);
+            QToolTip::showText(event->globalPos(), ToQString(hint), widget);
         return true;
     }
 

@@ -1,4 +1,5 @@
 #include "platform/vcl/NameListView.h"
+#include "platform/vcl/QtText.h"
 
 #include <algorithm>
 #include <climits>
@@ -59,7 +60,7 @@ QVariant NameListModel::data(const QModelIndex& index, int role) const
         return {};
     const int row = index.row();
     switch (role) {
-    case Qt::DisplayRole: return QString::fromStdString(names_[static_cast<std::size_t>(row)]);
+    case Qt::DisplayRole: return ToQString(names_[static_cast<std::size_t>(row)]);
     case Qt::DecorationRole: {
         const QImage& glyph = row < pathRows_ ? pathGlyph_ : glyph_;
         return glyph.isNull() ? QVariant() : QVariant(glyph);

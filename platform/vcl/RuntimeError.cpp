@@ -6,6 +6,7 @@
 #include <QMessageBox>
 
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/QtText.h"
 
 namespace vcl {
 
@@ -15,7 +16,7 @@ int ReportRuntimeError(const std::exception& error)
     const std::string message = e ? e->Message() : error.what();
     std::fprintf(stderr, "Runtime error: %s\n", message.c_str());
     if (QApplication::instance() && !qEnvironmentVariableIsSet("PICTAVO_NO_ERROR_BOX")) {
-        QMessageBox box(QMessageBox::Critical, "Error", QString::fromStdString("Runtime error: " + message), QMessageBox::Ok);
+        QMessageBox box(QMessageBox::Critical, "Error", ToQString("Runtime error: " + message), QMessageBox::Ok);
         box.setObjectName("RuntimeError");
         box.exec();
     }

@@ -9,11 +9,11 @@
 
 #include "platform/vcl/ClassRegistry.h"
 #include "platform/vcl/Registrations.h"
+#include "platform/vcl/QtText.h"
 
 namespace vcl {
 namespace {
 
-QString Latin1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
 QColor ToQColor(TColor c) { return QColor::fromRgb(ToQRgb(c)); }
 
 } // namespace
@@ -126,7 +126,7 @@ void TCustomLabel::AdjustBounds()
     const QFontMetrics metrics(Font().ToQFont());
     constexpr int kUnbounded = 0x3FFF;
     const QRect extent = metrics.boundingRect(QRect(0, 0, wordWrap_ ? Width() : kUnbounded, kUnbounded),
-                                              (TextFlags() & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft, Latin1(text));
+                                              (TextFlags() & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft, ToQString(text));
     const int width = wordWrap_ ? std::max(Width(), extent.width()) : extent.width();
     // A right-aligned label keeps its right edge.
     const int left = alignment_ == taRightJustify ? Left() + Width() - width : Left();
@@ -138,7 +138,7 @@ void TCustomLabel::UpdateAccelerator()
     delete accelerator_.data();
     if (!showAccelChar_ || !focusControl_ || !Parent())
         return;
-    const QKeySequence key = QKeySequence::mnemonic(Latin1(Caption()));
+    const QKeySequence key = QKeySequence::mnemonic(ToQString(Caption()));
     if (key.isEmpty())
         return;
     accelerator_ = new QShortcut(key, Parent()->Handle());
@@ -168,7 +168,7 @@ void TCustomLabel::PaintCaption(int dx, int dy, TColor color)
     canvas.WithPainter([&](QPainter& p) {
         p.setFont(canvas.Font().ToQFont());
         p.setPen(ToQColor(color));
-        p.drawText(QRect(dx, dy, Width(), Height()), TextFlags(), Latin1(Caption()));
+        p.drawText(QRect(dx, dy, Width(), Height()), TextFlags(), ToQString(Caption()));
     });
 }
 
@@ -190,7 +190,7 @@ std::vector<std::string> AllLines(TMemo& memo)
     const int count = memo.Lines().Count();
     QTextBlock block = Editor(memo)->document()->firstBlock();
     for (int i = 0; i < count && block.isValid(); ++i, block = block.next())
-        lines.push_back(block.text().toLatin1().toStdString());
+        lines.push_back(FromQString(block.text()));
     return lines;
 }
 
@@ -207,7 +207,7 @@ std::string TMemoLines::Strings(int index) const
 {
     if (index < 0 || index >= Count())
         throw Exception("List index out of bounds (" + std::to_string(index) + ")");
-    return Editor(memo_)->document()->findBlockByNumber(index).text().toLatin1().toStdString();
+    return FromQString(Editor(memo_)->document()->findBlockByNumber(index).text());
 }
 
 void TMemoLines::Add(const std::string& line)
@@ -227,7 +227,7 @@ void TMemoLines::Assign(const std::vector<std::string>& lines)
     std::string text;
     for (std::size_t i = 0; i < lines.size(); ++i)
         text += (i ? "\n" : "") + lines[i];
-    Editor(memo_)->setPlainText(Latin1(text));
+    Editor(memo_)->setPlainText(ToQString(text));
 }
 
 std::string TMemoLines::Text() const
@@ -400,7 +400,7 @@ void TCheckBox::Toggle()
 void TCheckBox::TextChanged()
 {
     if (HandleAllocated())
-        static_cast<QCheckBox*>(Handle())->setText(Latin1(Caption()));
+        static_cast<QCheckBox*>(Handle())->setText(ToQString(Caption()));
 }
 
 void TCheckBox::ColorChanged()

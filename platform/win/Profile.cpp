@@ -3,6 +3,7 @@
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Drives.h"
 #include "platform/win/ProfileFile.h"
+#include "platform/win/TextCut.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -406,7 +407,7 @@ std::optional<std::string_view> Nullable(const char* text)
 
 unsigned CopyText(std::string_view text, char* buffer, unsigned size)
 {
-    const std::size_t copied = std::min<std::size_t>(text.size(), size - 1);
+    const std::size_t copied = CutLength(text, size - 1);
     std::memcpy(buffer, text.data(), copied);
     buffer[copied] = '\0';
     return static_cast<unsigned>(copied);
