@@ -5,6 +5,7 @@
 
 #include "platform/vcl/ErrorReportText.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/QtText.h"
 #include "platform/win/Drives.h"
 #include "platform/win/HelpEngine.h"
 
@@ -26,7 +27,7 @@ void TApplication::SetTitle(const std::string& title)
     title_ = title;
     // The desktop shows the application's title for a minimised window and in its task list.
     for (QWidget* w : QApplication::topLevelWidgets())
-        w->setWindowIconText(QString::fromLatin1(title.c_str()));
+        w->setWindowIconText(ToQString(title));
 }
 
 std::string TApplication::ExeName() const
@@ -114,7 +115,7 @@ void TApplication::ShowException(const std::string& message)
     std::string text = message;
     if (text.empty() || text.back() != '.')
         text += '.';
-    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(title_.c_str()), QString::fromLatin1(text.c_str()), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, ToQString(title_), ToQString(text), QMessageBox::Ok);
     box.setObjectName("ErrorReport");
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);

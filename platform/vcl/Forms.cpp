@@ -13,6 +13,7 @@
 #include "platform/vcl/FormLoader.h"
 #include "platform/vcl/FrameHints.h"
 #include "platform/vcl/InputBridge.h"
+#include "platform/vcl/QtText.h"
 
 namespace vcl {
 
@@ -134,9 +135,9 @@ void TForm::InitWidget()
 {
     QWidget* w = Handle();
     w->setFont(Font().ToQFont());
-    w->setWindowTitle(QString::fromLatin1(Caption().c_str()));
+    w->setWindowTitle(ToQString(Caption()));
     if (Application)
-        w->setWindowIconText(QString::fromLatin1(Application->Title().c_str()));
+        w->setWindowIconText(ToQString(Application->Title()));
     ApplyWindowFlags();
     PlaceWidget();
     IconChanged();
@@ -343,7 +344,7 @@ void TForm::AlignControls()
 void TForm::TextChanged()
 {
     if (HandleAllocated())
-        Handle()->setWindowTitle(QString::fromLatin1(Caption().c_str()));
+        Handle()->setWindowTitle(ToQString(Caption()));
 }
 
 void TForm::SetBorderStyle(TFormBorderStyle v)
