@@ -4,13 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <mutex>
+#include <optional>
 
 #include <QFont>
-#include <QFontDatabase>
-#include <QGuiApplication>
 #include <QString>
 
+#include "platform/vcl/BitmapFaces.h"
 #include "platform/vcl/QtText.h"
 
 namespace vcl {
@@ -45,29 +44,24 @@ std::array<TColor, 21>& SystemColors()
     return colors;
 }
 
-// The Windows faces the forms name, and the installed fonts that stand in for them. The bitmap
-// faces come from Wine's font files, loaded into the process once.
-QString HostFamily(const std::string& name)
+std::string Lower(const std::string& name)
 {
-    static std::once_flag loaded;
-    std::call_once(loaded, [] {
-        if (!QGuiApplication::instance())
-            return;
-        for (const char* file : {"/usr/share/wine/fonts/sserife.fon", "/usr/share/wine/fonts/vgasys.fon"})
-            QFontDatabase::addApplicationFont(QString::fromLatin1(file));
-    });
+    std::string lower;
+    for (char c : name)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+// The installed outline fonts that stand in for the Windows faces the forms name.
+QString HostFamily(const std::string& lowerName, const std::string& name)
+{
     static const std::map<std::string, QString> families = {
         {"arial", "Liberation Sans"},
         {"helvetica", "Liberation Sans"},
         {"times new roman", "Liberation Serif"},
         {"courier new", "Liberation Mono"},
-        {"ms sans serif", "MS Sans Serif"},
-        {"system", "System"},
     };
-    std::string lower;
-    for (char c : name)
-        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    auto it = families.find(lower);
+    auto it = families.find(lowerName);
     return it != families.end() ? it->second : ToQString(name);
 }
 
@@ -125,8 +119,15 @@ bool TFont::SameAs(const TFont& o) const
 
 QFont TFont::ToQFont() const
 {
-    QFont font(HostFamily(name_));
-    font.setPixelSize(std::max(1, std::abs(height_)));
+    QFont font;
+    const std::string lower = Lower(name_);
+    if (const std::optional<HostFont> bitmap = BitmapFace(lower, height_)) {
+        font.setFamily(bitmap->family);
+        font.setPixelSize(bitmap->pixelSize);
+    } else {
+        font.setFamily(HostFamily(lower, name_));
+        font.setPixelSize(std::max(1, std::abs(height_)));
+    }
     font.setBold(style_.count(fsBold) != 0);
     font.setItalic(style_.count(fsItalic) != 0);
     font.setUnderline(style_.count(fsUnderline) != 0);

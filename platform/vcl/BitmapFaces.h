@@ -1,0 +1,24 @@
+#pragma once
+// The bitmap faces of the Windows display, "MS Sans Serif" and "System", from the files that
+// Debian's fonts-wine ships: their bitmap strikes in TrueType files, which carry a Unicode
+// character map (the .fon files of the same faces carry none, so that the font matching of the
+// desktop takes them for faces without characters and draws every glyph in a fallback face).
+// A face is loaded into the process when a font first asks for it.
+#include <optional>
+#include <string_view>
+
+#include <QString>
+
+namespace vcl {
+
+struct HostFont {
+    QString family;
+    int pixelSize;  // Qt's pixel size: the cell height of the strike
+};
+
+// The strike that Windows picks for a font height of the class library (negative: the character
+// height; positive: the cell height, internal leading included), or nothing when lowerName is not
+// a bitmap face or its file is missing.
+std::optional<HostFont> BitmapFace(std::string_view lowerName, int height);
+
+} // namespace vcl
