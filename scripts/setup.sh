@@ -23,6 +23,8 @@ packages=(
   fonts-liberation
   fonts-wine
   fontconfig
+  # a face for Japanese file names, which the faces above lack
+  fonts-vlgothic
   # end-to-end tests: X server, window manager, input, window queries, screenshots
   xvfb
   openbox
