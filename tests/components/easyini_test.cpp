@@ -210,20 +210,4 @@ TEST_F(IniEditorTest, EmptyNamesAreGuarded)
     EXPECT_EQ(ini_.ReadStr("S", "", "default"), "");
 }
 
-TEST_F(IniEditorTest, CountedStringsAreCutBetweenCharacters)
-{
-    // "ö" is two bytes: at bytes 255 and 256 it does not fit a counted string, and its first half
-    // must not be kept either.
-    const std::string value = std::string(254, 'a') + "\xC3\xB6";
-    ini_.WriteStr("S", "K", value);
-    EXPECT_EQ(ini_.ReadStr("S", "K", ""), std::string(254, 'a'));
-
-    // A value longer than the read buffer, written by hand: 90 three-byte characters.
-    std::string japanese;
-    for (int i = 0; i < 90; ++i)
-        japanese += "\xE5\x86\x99";
-    std::ofstream(root_ / "TOOLS/test.ini", std::ios::binary) << "[S]\nJ=x" << japanese << "\n";
-    EXPECT_EQ(ini_.ReadStr("S", "J", ""), "x" + japanese.substr(0, 84 * 3));
-}
-
 } // namespace

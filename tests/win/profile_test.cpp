@@ -127,7 +127,7 @@ class ProfileReads : public ProfileFiles, public ::testing::WithParamInterface<R
 TEST_P(ProfileReads, FillTheBufferAsWindowsDoes)
 {
     WriteHost(root_ / "cfg" / "pictavo.ini",
-              "[Main]\r\nPath=abcdef\r\nEmpty=\r\nQuoted=\" x \"\r\n[Other]\r\n[Last]\nk=1\n");
+              "[Main]\r\nPath=abcdef\r\nEmpty=\r\nQuoted=\" x \"\r\n[Other]\r\n[Last]\nk=1\nWord=Gr\xC3\xBC\xC3\x9F" "e\n");
     const ReadCase& c = GetParam();
     std::string buffer(64, 'X');
     const unsigned result =
@@ -144,6 +144,7 @@ using namespace std::string_literals;
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileReads, ::testing::Values(
     ReadCase{"Value", "Main", "Path", "d", 64, "abcdef\0"s, 6},
     ReadCase{"ValueCut", "Main", "Path", "d", 4, "abc\0"s, 3},
+    ReadCase{"ValueCutBeforeAWholeCharacter", "Last", "Word", "d", 4, "Gr\0"s, 2},  // not half of "ü"
     ReadCase{"ValueExactFit", "Main", "Path", "d", 7, "abcdef\0"s, 6},
     ReadCase{"EmptyValueIsNotDefault", "Main", "Empty", "d", 64, "\0"s, 0},
     ReadCase{"QuotesStripped", "Main", "Quoted", "d", 64, " x \0"s, 3},
