@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QPainter>
 
@@ -61,10 +63,12 @@ void TBitmap::SetSize(int w, int h)
     }
     image_ = std::move(next);
     canvas_.Bind(nullptr);
+    Touched();
 }
 
 TCanvas& TBitmap::Canvas()
 {
+    Touched();  // whoever takes the canvas may draw on it
     if (image_.format() != QImage::Format_RGB32 && !image_.isNull())
         image_ = image_.convertToFormat(QImage::Format_RGB32);
     canvas_.Bind(&image_);
@@ -75,6 +79,7 @@ void TBitmap::SetImage(QImage image)
 {
     image_ = std::move(image);
     canvas_.Bind(nullptr);
+    Touched();
 }
 
 void TBitmap::Draw(QPainter& painter, const QRect& target) const
@@ -106,6 +111,7 @@ void TIcon::LoadFromBytes(std::span<const std::uint8_t> bytes)
     if (decoded.isError())
         throw EInvalidGraphic("Icon image is not valid", decoded.error().message());
     image_ = decoded.release();
+    Touched();
 }
 
 void TMetafile::Draw(QPainter& painter, const QRect& target) const
@@ -121,15 +127,35 @@ void TMetafile::LoadFromBytes(std::span<const std::uint8_t> bytes)
         throw EInvalidGraphic("Metafile is not valid", parsed.error().message());
     picture_ = std::make_shared<formats::WmfPicture>(parsed.release());
     played_.Clear();
+    Touched();
 }
+
+namespace {
+
+std::optional<TFileStamp> StampOf(const std::filesystem::path& host)
+{
+    struct stat status;
+    if (::stat(host.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    auto ns = [](const timespec& t) { return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    return TFileStamp{std::uint64_t(status.st_dev), std::uint64_t(status.st_ino), std::uint64_t(status.st_size),
+                      ns(status.st_mtim), ns(status.st_ctim)};
+}
+
+} // namespace
 
 void TPicture::LoadFromFile(const std::string& dosPath)
 {
     const formats::PictureFormat* format = formats::pictureFormatOf(dosPath);
     if (!format)
         throw EInvalidGraphic("Unknown picture file extension (" + formats::pictureExtension(dosPath) + ")");
-    std::unique_ptr<TGraphic> graphic = NewGraphic(format->kind);
     const std::filesystem::path host = win::ResolveDosPath(dosPath);
+    const std::optional<TFileStamp> stamp = StampOf(host);
+    if (stamp && graphic_ && graphic_->loadedFrom_ == stamp) {
+        Changed();
+        return;
+    }
+    std::unique_ptr<TGraphic> graphic = NewGraphic(format->kind);
     std::optional<formats::Error> failed;
     try {
         failed = formats::readPictureFile(
@@ -144,6 +170,7 @@ void TPicture::LoadFromFile(const std::string& dosPath)
     }
     if (failed)
         throw EInOutError(failed->message());
+    graphic->loadedFrom_ = stamp;
     SetGraphic(std::move(graphic));
 }
 

@@ -2,6 +2,7 @@
 // Pictures: bitmaps, icons and metafiles, and the picture that loads one of them by extension.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -15,6 +16,13 @@
 class QPainter;
 
 namespace vcl {
+
+// Which file, as it stood, a picture was loaded from: the same file unchanged has the same stamp.
+struct TFileStamp {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modified = 0, changed = 0;  // nanoseconds
+    bool operator==(const TFileStamp&) const = default;
+};
 
 class TGraphic {
 public:
@@ -33,6 +41,11 @@ protected:
     // Loads from the bytes of a file, as LoadFromBytes; a graphic whose decoder reports the input
     // it is done with passes that on to consumed, so that a large file's pages go early.
     virtual void LoadFromFileBytes(std::span<const std::uint8_t> bytes, const formats::ConsumedBytes& consumed);
+    // Every change of the picture calls this: it is no longer what its file holds.
+    void Touched() { loadedFrom_.reset(); }
+
+private:
+    std::optional<TFileStamp> loadedFrom_;  // set by TPicture::LoadFromFile
 };
 
 // A bitmap: a picture from a .BMP file, or an off-screen drawing surface with its own canvas.
@@ -99,7 +112,9 @@ public:
 
     // Chooses a bitmap, a metafile or an icon by the file's extension. A file that cannot be read
     // (missing, not a regular file, changed while read) raises EInOutError, a picture that cannot
-    // be decoded EInvalidGraphic; either way the picture stays as it was.
+    // be decoded EInvalidGraphic; either way the picture stays as it was. Loading again the file
+    // that the picture holds, unchanged since (the second press of a double-click), keeps the
+    // picture as it is, and raises OnChange as a load does.
     void LoadFromFile(const std::string& dosPath);
     // This picture becomes a copy of other's (a separate picture; pixels are shared until changed).
     void Assign(const TPicture& other);
