@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -77,37 +78,43 @@ QByteArray WithStrikeFirst(const QByteArray& font, int cellHeight)
     return {};
 }
 
-// Loads the face's strikes into the process; false when its file cannot be read.
-bool Load(const Face& face)
+// The bytes of the face's file, read once; empty when it cannot be read.
+const QByteArray& FileBytes(const Face& face)
 {
-    if (!QGuiApplication::instance())
-        return false;
-    QFile file(QString::fromLatin1(kWineFonts) + QString::fromLatin1(face.file));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray font = file.readAll();
-    bool loaded = false;
-    for (const Strike& strike : face.strikes) {
-        const QByteArray data = WithStrikeFirst(font, strike.cellHeight);
-        loaded |= !data.isEmpty() && QFontDatabase::addApplicationFontFromData(data) >= 0;
+    static std::map<const Face*, QByteArray> files;
+    auto it = files.find(&face);
+    if (it == files.end()) {
+        QFile file(QString::fromLatin1(kWineFonts) + QString::fromLatin1(face.file));
+        it = files.emplace(&face, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray()).first;
     }
-    return loaded;
+    return it->second;
+}
+
+// Registers one strike of the face with the process, the first time a font asks for it; false
+// when it cannot be loaded.
+bool Load(const Face& face, const Strike& strike)
+{
+    static std::mutex mutex;
+    static std::map<const Strike*, bool> loaded;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (const auto it = loaded.find(&strike); it != loaded.end())
+        return it->second;
+    bool ok = false;
+    if (QGuiApplication::instance()) {
+        const QByteArray data = WithStrikeFirst(FileBytes(face), strike.cellHeight);
+        ok = !data.isEmpty() && QFontDatabase::addApplicationFontFromData(data) >= 0;
+    }
+    loaded.emplace(&strike, ok);
+    return ok;
 }
 
 } // namespace
 
 std::optional<HostFont> BitmapFace(std::string_view lowerName, int height)
 {
-    static std::array<std::once_flag, 2> once;
-    static std::array<bool, 2> loaded{};
-    const auto& faces = Faces();
-    for (std::size_t i = 0; i < faces.size(); ++i) {
-        const Face& face = faces[i];
+    for (const Face& face : Faces()) {
         if (face.name != lowerName)
             continue;
-        std::call_once(once[i], [&] { loaded[i] = Load(face); });
-        if (!loaded[i])
-            return std::nullopt;
         // The nearest strike; between two, the smaller, as the Windows font mapper prefers a
         // font that is not taller than asked.
         const Strike* best = &face.strikes.front();
@@ -117,6 +124,8 @@ std::optional<HostFont> BitmapFace(std::string_view lowerName, int height)
             if (std::abs(have - std::abs(height)) < std::abs(had - std::abs(height)))
                 best = &s;
         }
+        if (!Load(face, *best))
+            return std::nullopt;
         return HostFont{QString::fromLatin1(face.family), best->cellHeight};
     }
     return std::nullopt;
