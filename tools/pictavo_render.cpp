@@ -81,10 +81,11 @@ const formats::PictureFormat* SniffedFormat(std::span<const std::uint8_t> bytes)
 }
 
 // The font database comes with a GUI application, whose start reads the whole font
-// configuration: only metafiles that create fonts or draw text get one.
-void StartFontsFor(const formats::PictureFormat& format, std::span<const std::uint8_t> bytes, char** argv)
+// configuration: only metafiles that create fonts or draw text get one. It lives in main's app,
+// so that it ends before the program's static objects do.
+void StartFontsFor(const formats::PictureFormat& format, std::span<const std::uint8_t> bytes, char** argv,
+                   std::unique_ptr<QGuiApplication>& app)
 {
-    static std::unique_ptr<QGuiApplication> app;
     if (app || format.kind != formats::PictureKind::Metafile || !formats::WmfPicture::needsFonts(bytes))
         return;
     // No display is needed.
@@ -94,7 +95,7 @@ void StartFontsFor(const formats::PictureFormat& format, std::span<const std::ui
     app = std::make_unique<QGuiApplication>(toolkitArgc, argv);
 }
 
-formats::ErrorOr<QImage> Load(const RenderOptions& options, char** argv)
+formats::ErrorOr<QImage> Load(const RenderOptions& options, char** argv, std::unique_ptr<QGuiApplication>& app)
 {
     const std::string& path = options.input;
     const formats::PictureFormat* named = formats::pictureFormatOf(path);
@@ -107,7 +108,7 @@ formats::ErrorOr<QImage> Load(const RenderOptions& options, char** argv)
                                                                               formats::pictureExtension(path) + "\" (expected " +
                                                                               formats::pictureExtensionList() + ") nor the content names one");
                                                    else {
-                                                       StartFontsFor(*format, bytes, argv);
+                                                       StartFontsFor(*format, bytes, argv, app);
                                                        image = Decode(*format, bytes, consumed, options);
                                                    }
                                                }))
@@ -197,7 +198,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: no image format for this extension (Qt writes %s)\n", options.output.c_str(), WriterList().constData());
         return 1;
     }
-    auto image = Load(options, argv);
+    std::unique_ptr<QGuiApplication> app;
+    auto image = Load(options, argv, app);
     if (image.isError()) {
         std::fprintf(stderr, "%s: %s\n", options.input.c_str(), image.error().message().c_str());
         return 1;
