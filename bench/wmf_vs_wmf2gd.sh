@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Whole-process timing of pictavo-render against libwmf's wmf2gd on the largest metafiles of the
-# shared corpus, each drawn at the same size (pictavo-render's natural size; wmf2gd scaled to it).
+# shared corpus, each drawn at the same size (pictavo-render's natural size; wmf2gd scaled to it)
+# and written as PNG by both.
 # Prints the best wall time of RUNS runs of each per file, and the totals.
-# Usage: bench/wmf_vs_wmf2gd.sh [BUILD_DIR] [RUNS] [FILE.wmf...]  (default: the 8 largest of the
+# Usage: bench/wmf_vs_wmf2gd.sh [BUILD_DIR] [RUNS] [FILE.wmf...]  (default: the 10 largest of the
 # corpus, at PICTAVO_CORPUS_DIR or else ../shared/corpus)
 # wmf2gd comes with Debian's libwmf-bin (and its fonts with fonts-urw-base35).
 set -euo pipefail
@@ -42,7 +43,7 @@ for file in "${files[@]}"; do
   size="$("$ours" "$file" 2>/dev/null)" || { echo "$file: pictavo-render cannot draw it, skipped"; continue; }
   w="${size%% x *}"
   h="${size##* x }"
-  ours_time="$(best "$ours" "$file")"
+  ours_time="$(best "$ours" "$file" "$work/ours.png")"
   theirs_time="$(best wmf2gd --maxwidth="$w" --maxheight="$h" --maxsize -o "$work/out.png" "$file")"
   printf '%-60s %11s %9ss %9ss\n' "${file#"$corpus"/}" "$w x $h" "$ours_time" "$theirs_time"
   total_ours="$(awk -v a="$total_ours" -v b="$ours_time" 'BEGIN { print a + b }')"
