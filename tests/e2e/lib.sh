@@ -14,10 +14,15 @@ E2E_TIMEOUT="${E2E_TIMEOUT:-30}"
 E2E_FORMS="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../forms" && pwd)"
 mkdir -p "$E2E_ARTIFACTS"
 
+E2E_MAIN_PID=$BASHPID
+
+# Ends what this shell started. A subshell that starts servers of its own, such as a test's
+# "( start_x ... )" at another depth, does not inherit the EXIT trap: start_x sets it again there,
+# and only the test's own shell removes the temporary folder.
 e2e_cleanup() {
   for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
-  rm -rf "$E2E_TMP"
+  if [ "$BASHPID" = "$E2E_MAIN_PID" ]; then rm -rf "$E2E_TMP"; fi
 }
 trap e2e_cleanup EXIT
 
@@ -41,6 +46,7 @@ poll() {
 # connects meanwhile is refused.
 start_x() {
   local size="${1:-1024x768}"
+  trap e2e_cleanup EXIT
   Xvfb -displayfd 3 -screen 0 "${size}x${E2E_DEPTH:-24}" -nolisten tcp -noreset 3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
   E2E_PIDS+=($!)
   poll "$E2E_TIMEOUT" grep -q '[0-9]' "$E2E_TMP/display" || fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
