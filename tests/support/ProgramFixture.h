@@ -40,8 +40,11 @@ protected:
 
     void TearDown() override
     {
+        // The main window's timer frees the splash screen at its first tick (the reference is
+        // left as it was); a test that ran the message loop long enough has seen that tick.
+        const bool splashFreedByTimer = shown_ && Form1 && !Form1->Timer2->Enabled();
         vcl::Application->DestroyComponents();
-        if (SplashForm)
+        if (SplashForm && !splashFreedByTimer)
             SplashForm->Free();
         SplashForm = nullptr;
         Form1 = nullptr;
@@ -62,6 +65,7 @@ protected:
         Form1->IniEditor1->SetFileName("C:\\pictavo.ini");
         Form1->IniEditor1->SetFileLocation(PathInFileName);
         Form1->Show();
+        shown_ = true;
         EXPECT_TRUE(QTest::qWaitForWindowExposed(Form1->Handle()));
         QApplication::setActiveWindow(Form1->Handle());
         EXPECT_TRUE(QTest::qWaitForWindowActive(Form1->Handle()));
@@ -104,6 +108,7 @@ protected:
 
     std::filesystem::path root_;
     std::filesystem::path previousDir_;
+    bool shown_ = false;  // the main window was shown, so its timer may have freed the splash screen
 };
 
 } // namespace testkit
