@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeySequence>
 #include <QMessageBox>
+#include <QScreen>
 #include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
@@ -39,7 +40,7 @@ public:
     HelpViewer()
     {
         setObjectName("HelpWindow");
-        resize(520, 420);
+        FitOnScreen();
         setOpenLinks(false);
         connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
             if (url.scheme() != "topic")
@@ -73,6 +74,16 @@ public:
     }
 
     std::vector<HelpTopic> topics;
+
+private:
+    // 520 x 420 where the screen has room; on a smaller one the window, its frame and caption
+    // bar included, fits the screen's free area (the window manager places it).
+    void FitOnScreen()
+    {
+        const QSize wanted(520, 420), frame(16, 40);
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        resize(screen ? wanted.boundedTo(screen->availableGeometry().size() - frame) : wanted);
+    }
 };
 
 HelpViewer*& HelpWindow()

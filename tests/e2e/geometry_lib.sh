@@ -30,15 +30,31 @@ expect_centred() {
     fail "$name: client area at $x,$y; centred with its frame ($l $r $t $b) it is at $((outer_x + l)),$((outer_y + t))"
 }
 
-# Fails unless the window, frame included, covers the screen exactly.
+# Fails unless the window, frame included, covers the screen: exactly, or to within SLACK pixels
+# at each edge (at a scale factor the frame's logical size is rounded).
 expect_covers_screen() {
+  local name="$1" id="$2" slack="${3:-0}" x y w h l r t b sw sh
+  read -r x y w h < <(client_area "$id")
+  read -r l r t b < <(frame_of "$id")
+  read -r sw sh < <(screen_size)
+  local left=$((x - l)) top=$((y - t)) right=$((x + w + r)) bottom=$((y + h + b))
+  ((left >= 0 && left <= slack && top >= 0 && top <= slack && right <= sw && right >= sw - slack &&
+    bottom <= sh && bottom >= sh - slack)) ||
+    fail "$name: frame from $left,$top to $right,$bottom; the screen is ${sw}x${sh}"
+}
+
+# Fails unless the whole window, frame included, lies on the screen.
+expect_on_screen() {
   local name="$1" id="$2" x y w h l r t b sw sh
   read -r x y w h < <(client_area "$id")
   read -r l r t b < <(frame_of "$id")
   read -r sw sh < <(screen_size)
-  [ "$((x - l)),$((y - t)) $((w + l + r))x$((h + t + b))" = "0,0 ${sw}x${sh}" ] ||
-    fail "$name: frame at $((x - l)),$((y - t)), $((w + l + r))x$((h + t + b)); the screen is ${sw}x${sh}"
+  ((x - l >= 0 && y - t >= 0 && x + w + r <= sw && y + h + b <= sh)) ||
+    fail "$name: frame from $((x - l)),$((y - t)) to $((x + w + r)),$((y + h + b)) is not on the ${sw}x${sh} screen"
 }
+
+# Whether the pixel at X,Y of a window differs from "r,g,b" (see pixel_is).
+pixel_is_not() { ! pixel_is "$@"; }
 
 # Whether a rectangle X Y W H of a screenshot holds a pixel of the colour "R,G,B".
 has_colour() {
