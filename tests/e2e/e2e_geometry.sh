@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every form under a window manager at depths 24 and 16: the client area the description gives,
 # centred with its frame (the splash without one), the enlarged view's frame covering the screen,
-# the about box's lowest line drawn whole, the focus on the main window's first tab stop. Then
+# the about box's lowest line drawn whole, the focus on the main window's first tab stop, no way
+# to leave the main window iconified. Then
 # leaving: Escape hides the view, the window manager's close request ends the program with 0
 # and leaves the settings file as it was. At depth 8 the program says it cannot draw and ends.
 source "$(dirname "$0")/lib.sh"
@@ -67,6 +68,11 @@ check_depth() {
   screenshot "view-$1" "$view" >/dev/null
   xdotool key Escape
   wait_gone "$view" || fail "depth $1: Escape did not hide the view"
+
+  # The main window has no minimise box: iconified by the window manager, it comes back.
+  xdotool windowminimize "$main"
+  sleep 0.5
+  poll "$E2E_TIMEOUT" window_viewable "$main" || fail "depth $1: the main window stayed iconified"
 
   # The window manager's close request (openbox binds it to Alt+F4).
   local ini settings_before

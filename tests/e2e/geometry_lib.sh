@@ -53,6 +53,8 @@ expect_on_screen() {
     fail "$name: frame from $((x - l)),$((y - t)) to $((x + w + r)),$((y + h + b)) is not on the ${sw}x${sh} screen"
 }
 
+window_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+
 # Whether the pixel at X,Y of a window differs from "r,g,b" (see pixel_is).
 pixel_is_not() { ! pixel_is "$@"; }
 
