@@ -2,9 +2,8 @@
 # Every form under a window manager at depths 24 and 16: the client area the description gives,
 # centred with its frame (the splash without one), the enlarged view's frame covering the screen,
 # the about box's lowest line drawn whole, the focus on the main window's first tab stop, no way
-# to leave the main window iconified. Then
-# leaving: Escape hides the view, the window manager's close request ends the program with 0
-# and leaves the settings file as it was. At depth 8 the program says it cannot draw and ends.
+# to leave the main window iconified. Then leaving: Escape hides the view, the window manager's
+# close request ends the program with 0 and leaves the settings file as it was. At depth 8 the program says it cannot draw and ends.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/geometry_lib.sh"
 program="$(realpath "$1")" pictures="$(realpath "$2")"
