@@ -530,10 +530,9 @@ void TForm::Close()
 
 void TForm::Free()
 {
+    // The window stays as it is, on the screen too, until the query returns.
     if (closeQueryDepth_ > 0) {
         freePending_ = true;
-        if (HandleAllocated())
-            Handle()->hide();
         return;
     }
     delete this;

@@ -90,6 +90,7 @@ TEST_F(SplashScreen, DescriptionBuildsTheControlsAndCreationRecordsTheTime)
     EXPECT_EQ(splash_->FormStyle(), fsStayOnTop);
     EXPECT_EQ(splash_->ClientWidth(), 420);
     EXPECT_EQ(splash_->ClientHeight(), 319);
+    EXPECT_EQ(splash_->RzLabel1->Alignment(), taLeftJustify) << "the maker's name starts at the label's left";
 
     const TGraphicLabel& label = *splash_->GraphicLabel1;
     EXPECT_EQ(label.Caption(), "Pictavo");
@@ -149,13 +150,13 @@ TEST_F(SplashScreen, ReachingTheMarkExactlyKeepsWaiting)
     EXPECT_EQ(RequestClose(At(22, 8, 0, 1), {mark, mark, mark + 1.0L / 8640000}), 3u);
 }
 
-// The main window's timer keeps running during the hold: its free hides the window at once and
-// takes effect when the query returns, never under it.
+// The main window's timer keeps running during the hold: its free takes effect when the query
+// returns, never under it, and the window stays on the screen until then.
 TEST_F(SplashScreen, FreeDuringAHeldRequestWaitsForTheQuery)
 {
     Create(At(22, 10, 0, 0));
     const long double late = At(22, 10, 30, 0);
-    bool freed = false, destroyedInQuery = false, shownAfterFree = true;
+    bool freed = false, destroyedInQuery = false, shownAfterFree = false;
     RequestClose(At(22, 10, 0, 1), {At(22, 10, 0, 2), At(22, 10, 0, 3), late}, [&](std::size_t tick) {
         if (tick != 1)
             return;
@@ -167,7 +168,7 @@ TEST_F(SplashScreen, FreeDuringAHeldRequestWaitsForTheQuery)
     });
     ASSERT_TRUE(freed);
     EXPECT_FALSE(destroyedInQuery);
-    EXPECT_FALSE(shownAfterFree) << "a freed splash screen vanishes at once";
+    EXPECT_TRUE(shownAfterFree) << "the splash screen shows until the query returns";
     EXPECT_EQ(now_, late) << "the hold went on after the free";
     EXPECT_TRUE(destroyed_);
     splash_ = nullptr;
