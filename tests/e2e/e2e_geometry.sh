@@ -53,16 +53,8 @@ check_depth() {
   xdotool key Escape
   wait_gone "$dialog" || fail "depth $1: the dialog stayed"
 
-  # The bitmap (C:\PICTURES\bird.bmp), then the enlarged view.
-  read -r left top _ _ < <(control_rect Unit1 DirectoryListBox1)
-  double_click_at "$main" $((left + 40)) $((top + 2 + 16 + 8))
-  read -r left top _ _ < <(control_rect Unit1 FileListBox1)
-  click_at "$main" $((left + 40)) $((top + 2 + 8))
-  wait_title "$main" '^bird\.bmp 640 x 480$' || fail "depth $1: no bitmap chosen: '$(window_title "$main")'"
-  click_control "$main" Unit1 Image1
-  wait_window_count '^bird\.bmp 640 x 480$' 2 || fail "depth $1: no enlarged view"
   local view
-  view="$(windows_named '^bird\.bmp 640 x 480$' | grep -v "^$main$" | head -n 1)"
+  view="$(open_bird_view "$main")"
   expect_covers_screen "enlarged view at depth $1" "$view"
   screenshot "view-$1" "$view" >/dev/null
   xdotool key Escape

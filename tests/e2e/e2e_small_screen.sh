@@ -16,14 +16,7 @@ read -r l r t b < <(frame_of "$main")
 [ "$w x $h" = "1236 x 670" ] || fail "the main window is $w x $h"
 
 # The bitmap is larger than the screen's 512 x 384 logical pixels: the view scrolls.
-read -r left top _ _ < <(control_rect Unit1 DirectoryListBox1)
-double_click_at "$main" $((left + 40)) $((top + 4 + 32 + 16))
-read -r left top _ _ < <(control_rect Unit1 FileListBox1)
-click_at "$main" $((left + 40)) $((top + 4 + 16))
-wait_title "$main" '^bird\.bmp 640 x 480$' || fail "no bitmap chosen: '$(window_title "$main")'"
-click_control "$main" Unit1 Image1
-wait_window_count '^bird\.bmp 640 x 480$' 2 || fail "no enlarged view"
-view="$(windows_named '^bird\.bmp 640 x 480$' | grep -v "^$main$" | head -n 1)"
+view="$(open_bird_view "$main")"
 expect_covers_screen "enlarged view" "$view" 1
 # The picture's rows change colour from top to bottom: End brings a lower row to the top.
 top_row="$(pixel "$(screenshot view-top "$view")" 20 20)"

@@ -70,3 +70,17 @@ form_client_size() {
   awk -v scale="$scale" '$1 == "ClientWidth" { w = $3 } $1 == "ClientHeight" { h = $3 } /^  object / { exit }
     END { print w * scale, h * scale }' "$form"
 }
+
+# Chooses C:\PICTURES\bird.bmp in the main window and opens the enlarged view of it; prints the
+# view's id.
+open_bird_view() {
+  local main="$1" scale="${QT_SCALE_FACTOR:-1}" left top
+  read -r left top _ _ < <(control_rect Unit1 DirectoryListBox1)
+  double_click_at "$main" $((left + 40)) $((top + (2 + 16 + 8) * scale))
+  read -r left top _ _ < <(control_rect Unit1 FileListBox1)
+  click_at "$main" $((left + 40)) $((top + (2 + 8) * scale))
+  wait_title "$main" '^bird\.bmp 640 x 480$' || fail "no bitmap chosen: '$(window_title "$main")'"
+  click_control "$main" Unit1 Image1
+  wait_window_count '^bird\.bmp 640 x 480$' 2 || fail "no enlarged view"
+  windows_named '^bird\.bmp 640 x 480$' | grep -v "^$main$" | head -n 1
+}
