@@ -74,10 +74,10 @@ check_depth() {
   [ "$(cat "$ini" 2>/dev/null || echo none)" = "$settings_before" ] || fail "depth $1: the close request changed the settings"
 }
 
-(check_depth 24)
-(check_depth 16)
+in_own_server check_depth 24
+in_own_server check_depth 16
 
-(
+refused_at_depth_8() {
   export E2E_DEPTH=8
   start_x 1024x768
   export HOME="$E2E_TMP/home" XDG_RUNTIME_DIR="$E2E_TMP/runtime"
@@ -87,5 +87,6 @@ check_depth() {
   [ "$code" = 1 ] || fail "depth 8: exit code $code"
   [ "$(wc -l <"$E2E_TMP/depth8.err")" = 1 ] && grep -q "cannot draw on this display" "$E2E_TMP/depth8.err" ||
     fail "depth 8: not one clear message: $(cat "$E2E_TMP/depth8.err")"
-)
+}
+in_own_server refused_at_depth_8
 echo "e2e geometry: passed"
