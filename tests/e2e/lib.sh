@@ -47,6 +47,8 @@ poll() {
 start_x() {
   local size="${1:-1024x768}"
   trap e2e_cleanup EXIT
+  # Gone before the server starts: a second server in one test must not be read as the first.
+  rm -f "$E2E_TMP/display"
   Xvfb -displayfd 3 -screen 0 "${size}x${E2E_DEPTH:-24}" -nolisten tcp -noreset 3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
   E2E_PIDS+=($!)
   poll "$E2E_TIMEOUT" grep -q '[0-9]' "$E2E_TMP/display" || fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
