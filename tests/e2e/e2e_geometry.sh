@@ -74,8 +74,8 @@ check_depth() {
   [ "$(cat "$ini" 2>/dev/null || echo none)" = "$settings_before" ] || fail "depth $1: the close request changed the settings"
 }
 
-in_own_server check_depth 24
-in_own_server check_depth 16
+(check_depth 24)
+(check_depth 16)
 
 refused_at_depth_8() {
   export E2E_DEPTH=8
@@ -88,5 +88,5 @@ refused_at_depth_8() {
   [ "$(wc -l <"$E2E_TMP/depth8.err")" = 1 ] && grep -q "cannot draw on this display" "$E2E_TMP/depth8.err" ||
     fail "depth 8: not one clear message: $(cat "$E2E_TMP/depth8.err")"
 }
-in_own_server refused_at_depth_8
+(refused_at_depth_8)
 echo "e2e geometry: passed"

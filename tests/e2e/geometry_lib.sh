@@ -1,16 +1,6 @@
 # Window geometry as the X server has it: client areas, the window manager's frame, the screen.
 # Sourced after lib.sh.
 
-# Runs a command in a subshell with an X server of its own: the subshell does not inherit lib.sh's
-# clean-up, so it stops its own server, window manager and program when it ends.
-in_own_server() {
-  (
-    trap 'for pid in "${E2E_PIDS[@]}" ${PROGRAM_PID:-}; do kill "$pid" 2>/dev/null || true; done; wait 2>/dev/null || true' EXIT
-    E2E_PIDS=()
-    "$@"
-  )
-}
-
 # "X Y W H" of a window's client area on the screen.
 client_area() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /^  Width/ {w=$2} /^  Height/ {h=$2} END {print x, y, w, h}'
