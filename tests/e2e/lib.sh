@@ -51,7 +51,7 @@ start_x() {
   rm -f "$E2E_TMP/display"
   Xvfb -displayfd 3 -screen 0 "${size}x${E2E_DEPTH:-24}" -nolisten tcp -noreset 3>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
   E2E_PIDS+=($!)
-  poll "$E2E_TIMEOUT" grep -q '[0-9]' "$E2E_TMP/display" || fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
+  poll "$E2E_TIMEOUT" grep -qs '[0-9]' "$E2E_TMP/display" || fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
   export DISPLAY=":$(tr -dc 0-9 <"$E2E_TMP/display")"
   poll "$E2E_TIMEOUT" xdpyinfo >/dev/null 2>&1 || fail "Xvfb does not answer: $(cat "$E2E_TMP/xvfb.log")"
   openbox >"$E2E_TMP/openbox.log" 2>&1 &
