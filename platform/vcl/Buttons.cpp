@@ -95,7 +95,7 @@ protected:
         option.icon = QIcon();
         p.drawControl(QStyle::CE_PushButtonBevel, option);
         if (auto* button = dynamic_cast<TBitBtn*>(TWinControl::FromWidget(this)))
-            button->PaintFace(p, rect().adjusted(3, 3, -3, -3), isDown());
+            button->DispatchPaint([&] { button->PaintFace(p, rect().adjusted(3, 3, -3, -3), isDown()); });
         if (hasFocus()) {
             QStyleOptionFocusRect focus;
             focus.initFrom(this);

@@ -1,6 +1,9 @@
 #include "platform/vcl/Controls.h"
 
 #include <algorithm>
+#include <exception>
+#include <functional>
+#include <utility>
 
 #include <QPainter>
 #include <QPointer>
@@ -277,7 +280,12 @@ void TGraphicControl::PaintOn(QImage& surface, QPoint origin, QRect clip)
 {
     canvas_.Bind(&surface, origin, clip);
     canvas_.Font().Assign(Font());
-    Paint();
+    try {
+        Paint();
+    } catch (...) {
+        canvas_.Unbind();  // the surface may go before the next paint
+        throw;
+    }
     canvas_.Unbind();
 }
 
@@ -507,6 +515,21 @@ void TWinControl::PaintWindow(TCanvas& canvas)
     canvas.Brush().SetColor(Color());
     canvas.Brush().SetStyle(bsSolid);
     canvas.FillRect({0, 0, Width(), Height()});
+}
+
+void TWinControl::DispatchPaint(const std::function<void()>& paint)
+{
+    std::exception_ptr failure;
+    try {
+        paint();
+        paintFailing_ = false;
+        return;
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    if (std::exchange(paintFailing_, true))
+        return;
+    Application->Dispatch([&] { std::rethrow_exception(failure); });
 }
 
 void TWinControl::PaintSurface(QWidget* widget)

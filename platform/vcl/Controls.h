@@ -1,6 +1,7 @@
 #pragma once
 // Controls: windowed ones own a Qt widget; graphic ones have none and are painted by their parent,
 // in creation order, under its windowed children, which also routes mouse events to them.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -214,6 +215,10 @@ public:
     void DoExit();
     // The platform's paint of a self-drawn control: background, then graphic children.
     void PaintSurface(QWidget* widget);
+    // Runs one paint of the control's widget inside the dispatcher, so that an error reaches the
+    // error report. A failing paint is reported once: the repaints that follow (the error box
+    // itself uncovers the control) stay quiet until a paint has succeeded again.
+    void DispatchPaint(const std::function<void()>& paint);
 
 protected:
     // Makes the widget. The default is a surface that the control paints itself.
@@ -237,6 +242,7 @@ private:
     QPointer<QWidget> widget_;  // Qt deletes it with its parent widget
     std::vector<TControl*> controls_;
     QImage surface_;
+    bool paintFailing_ = false;
     int tabOrder_ = -1;
     bool tabStop_ = false;
 

@@ -90,7 +90,7 @@ SurfaceWidget::SurfaceWidget(QWidget* parent) : QWidget(parent)
 void SurfaceWidget::paintEvent(QPaintEvent*)
 {
     if (TWinControl* control = TWinControl::FromWidget(this))
-        control->PaintSurface(this);
+        control->DispatchPaint([&] { control->PaintSurface(this); });
 }
 
 TControl* SurfaceWidget::Target(QMouseEvent* event, int& x, int& y) const

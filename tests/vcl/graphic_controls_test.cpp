@@ -280,4 +280,48 @@ TEST(Image, AnIconsTransparentPartsShowTheParentBeneath)
     EXPECT_GT(solid, 0);
 }
 
+// A control whose paint fails, as a label's does when its off-screen bitmap cannot be made.
+class FailingPaint : public vcl::TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+    bool failing = true;
+    int paints = 0;
+
+protected:
+    void Paint() override
+    {
+        ++paints;
+        if (failing)
+            throw vcl::EOutOfResources("Out of system resources");
+    }
+};
+
+TEST(PaintErrors, ReachTheErrorReportOnceNotOncePerRepaint)
+{
+    std::vector<std::string> reports;
+    vcl::Application->OnException = [&](const std::exception& e) { reports.push_back(e.what()); };
+    DescribedForm form(kImageForm);
+    auto* control = new FailingPaint(&form);
+    control->SetBounds(5, 5, 20, 20);
+    control->SetParent(&form);
+    form.ShowOnScreen();
+    auto repaint = [&] {
+        const int before = control->paints;
+        form.Repaint();
+        QApplication::processEvents();
+        EXPECT_GT(control->paints, before);
+    };
+    repaint();
+    repaint();
+    EXPECT_EQ(reports, std::vector<std::string>{"Out of system resources"});
+
+    control->failing = false;
+    repaint();
+    control->failing = true;
+    repaint();
+    repaint();
+    EXPECT_EQ(reports.size(), 2u) << "a new failure after a good paint is reported again";
+    vcl::Application->OnException = nullptr;
+}
+
 } // namespace
