@@ -2,12 +2,12 @@
 // bitmap is decoded straight from the page cache and its pages go once the decoder is past them.
 #include "platform/formats/PictureFormats.h"
 
+#include <atomic>
 #include <csignal>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -48,27 +48,31 @@ private:
 };
 
 // A file that shrinks while it is mapped turns every read of its lost pages into SIGBUS. While a
-// mapping is in use, a SIGBUS inside it puts zero pages in the mapping's place (the decoder then
-// reads zeros, harmlessly) and marks the read as failed; a SIGBUS anywhere else goes to the
-// handler that was there before.
+// mapping is in use, a SIGBUS inside it, on whichever thread reads it (decoders share large
+// pictures out to worker threads), puts zero pages in the mapping's place (the decoder then reads
+// zeros, harmlessly) and marks the read as failed; a SIGBUS anywhere else goes to the handler that
+// was there before.
 struct GuardedRange {
     const std::uint8_t* begin;
     std::size_t size;
     volatile std::sig_atomic_t shrank = 0;
 };
 
-thread_local GuardedRange* guarded = nullptr;
+// The mappings in use, one slot each; the handler may read them at any instant.
+std::atomic<GuardedRange*> guardedRanges[64];
 struct sigaction previousBusAction;
 
 void onBusError(int, siginfo_t* info, void*)
 {
-    GuardedRange* range = guarded;
     const auto* address = static_cast<const std::uint8_t*>(info->si_addr);
-    if (range && address >= range->begin && address < range->begin + range->size &&
-        ::mmap(const_cast<std::uint8_t*>(range->begin), range->size, PROT_READ,
-               MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
-        range->shrank = 1;
-        return;
+    for (std::atomic<GuardedRange*>& slot : guardedRanges) {
+        GuardedRange* range = slot.load();
+        if (range && address >= range->begin && address < range->begin + range->size &&
+            ::mmap(const_cast<std::uint8_t*>(range->begin), range->size, PROT_READ,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
+            range->shrank = 1;
+            return;
+        }
     }
     // Not ours: the faulting access runs again under the earlier handler.
     ::sigaction(SIGBUS, &previousBusAction, nullptr);
@@ -86,15 +90,30 @@ void installBusHandler()
     });
 }
 
+// Holds a slot for a mapping while it is in use; holds none when all are taken.
 class GuardScope {
 public:
-    explicit GuardScope(GuardedRange& range) : previous_(std::exchange(guarded, &range)) {}
-    ~GuardScope() { guarded = previous_; }
+    explicit GuardScope(GuardedRange& range)
+    {
+        for (std::atomic<GuardedRange*>& slot : guardedRanges) {
+            GuardedRange* empty = nullptr;
+            if (slot.compare_exchange_strong(empty, &range)) {
+                slot_ = &slot;
+                return;
+            }
+        }
+    }
+    ~GuardScope()
+    {
+        if (slot_)
+            slot_->store(nullptr);
+    }
     GuardScope(const GuardScope&) = delete;
     GuardScope& operator=(const GuardScope&) = delete;
+    bool holds() const { return slot_ != nullptr; }
 
 private:
-    GuardedRange* previous_;
+    std::atomic<GuardedRange*>* slot_ = nullptr;
 };
 
 // Lets go of the whole pages of a read-only file mapping that lie inside part. They hold the
@@ -169,11 +188,22 @@ std::optional<Error> readPictureFile(const std::string& hostPath, std::string_vi
                      std::to_string(maxBytes));
 
     std::optional<Mapping> mapping;
-    std::vector<std::uint8_t> buffer;
+    GuardedRange range{nullptr, 0};
+    std::optional<GuardScope> guard;
     if (size > 0) {
-        if (void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.get(), 0); mapped != MAP_FAILED)
+        if (void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.get(), 0); mapped != MAP_FAILED) {
             mapping.emplace(mapped, size);
+            range.begin = mapping->data();
+            range.size = static_cast<std::size_t>(size);
+            installBusHandler();
+            guard.emplace(range);
+            if (!guard->holds()) {  // as many reads at once as there are slots: this one reads
+                guard.reset();
+                mapping.reset();
+            }
+        }
     }
+    std::vector<std::uint8_t> buffer;
     if (!mapping) {  // empty, or on a file system that cannot map it
         buffer.resize(static_cast<std::size_t>(size));
         int error = 0;
@@ -184,9 +214,6 @@ std::optional<Error> readPictureFile(const std::string& hostPath, std::string_vi
     const std::span<const std::uint8_t> bytes =
         mapping ? std::span(mapping->data(), static_cast<std::size_t>(size)) : std::span<const std::uint8_t>(buffer);
 
-    GuardedRange range{mapping ? bytes.data() : nullptr, mapping ? bytes.size() : 0};
-    installBusHandler();
-    const GuardScope scope(range);
     const auto changed = [&] { return range.shrank || !sameSize(fd.get(), opened); };
     try {
         use(bytes, mapping ? ConsumedBytes(releaseMappedPages) : ConsumedBytes());

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -143,8 +144,20 @@ TEST_F(PictureFileReader, AFileThatGrowsOrShrinksWhileReadIsAnError)
     EXPECT_EQ(error->message(), "\"the file\" changed while it was read");
     EXPECT_EQ(seen_.size(), content.size()) << "never more than the size the open file had";
 
-    // The lost pages of a mapped file read as zeros instead of killing the reader.
+    // The lost pages of a mapped file read as zeros instead of killing the reader, also on the
+    // other threads that a decoder shares a large picture out to.
     error = Read(Write("shrinks.bmp", content), 1 << 20, [](const std::string& path) { fs::resize_file(path, 10); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message(), "\"the file\" changed while it was read");
+    std::uint64_t workerSum = 0;
+    error = formats::readPictureFile(Write("shrinks.bmp", content), "the file", 1 << 20,
+                                     [&](std::span<const std::uint8_t> bytes, const formats::ConsumedBytes&) {
+                                         fs::resize_file(dir_ / "shrinks.bmp", 10);
+                                         std::thread([&] {
+                                             for (const std::uint8_t& b : bytes)
+                                                 workerSum += *static_cast<const volatile std::uint8_t*>(&b);
+                                         }).join();
+                                     });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message(), "\"the file\" changed while it was read");
 }
