@@ -5,7 +5,6 @@
 #include <QImage>
 
 #include "platform/vcl/Controls.h"
-#include "platform/vcl/Forms.h"
 #include "platform/vcl/Picture.h"
 
 class QTimer;

@@ -22,7 +22,6 @@ class QScrollBar;
 
 namespace vcl {
 
-enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog };
 enum TBorderIcon { biSystemMenu, biMinimize, biMaximize };
 using TBorderIcons = std::set<TBorderIcon>;
 enum TFormStyle { fsNormal, fsStayOnTop };

@@ -1,61 +1,16 @@
 #pragma once
-// Exceptions of the class library, and the text conversions the program uses.
-#include <stdexcept>
-#include <string>
+// The class library's exceptions, under the names the program uses.
+#include "platform/base/Exceptions.h"
 
 namespace vcl {
 
-// Base of every error the class library raises; Message() is what the error report shows.
-class Exception : public std::exception {
-public:
-    explicit Exception(std::string message) : message_(std::move(message)) {}
-    const std::string& Message() const { return message_; }
-    const char* what() const noexcept override { return message_.c_str(); }
-
-private:
-    std::string message_;
-};
-
-// A picture file that is not a valid picture of its kind. Detail() carries the decoder's precise
-// reason (for tools and tests); Message() is the class library's text.
-class EInvalidGraphic : public Exception {
-public:
-    EInvalidGraphic(std::string message, std::string detail = {})
-        : Exception(std::move(message)), detail_(std::move(detail)) {}
-    const std::string& Detail() const { return detail_; }
-
-private:
-    std::string detail_;
-};
-
-class EInOutError : public Exception {
-public:
-    using Exception::Exception;
-};
-
-class EOutOfResources : public Exception {
-public:
-    using Exception::Exception;
-};
-
-class EConvertError : public Exception {
-public:
-    using Exception::Exception;
-};
-
-class EOverflow : public Exception {
-public:
-    EOverflow() : Exception("Floating point overflow") {}
-};
-
-class EInvalidOperation : public Exception {
-public:
-    using Exception::Exception;
-};
-
-class EReadError : public Exception {
-public:
-    using Exception::Exception;
-};
+using base::Exception;
+using base::EInvalidGraphic;
+using base::EInOutError;
+using base::EOutOfResources;
+using base::EConvertError;
+using base::EOverflow;
+using base::EInvalidOperation;
+using base::EReadError;
 
 } // namespace vcl

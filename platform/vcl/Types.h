@@ -40,6 +40,8 @@ using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+// The window border of a form, and of a panel (bsNone or bsSingle).
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog };
 
 // Modal results.
 enum : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "platform/vcl/SysUtils.h"
+#include "platform/base/Exceptions.h"
 
 namespace win {
 namespace {
@@ -46,7 +46,7 @@ long double EncodeDateTime(int year, int month, int day, int hour, int minute, i
                        day <= DaysInMonth(year, month) && hour >= 0 && hour <= 23 &&
                        minute >= 0 && minute <= 59 && second >= 0 && second <= 59 &&
                        hundredths >= 0 && hundredths <= 99;
-    if (!valid) throw vcl::EConvertError("Invalid argument to date encode");
+    if (!valid) throw base::EConvertError("Invalid argument to date encode");
 
     const long before = year - 1; // whole years before this one
     long days = before * 365 + before / 4 - before / 100 + before / 400;

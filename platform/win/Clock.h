@@ -13,7 +13,7 @@ long double Now();
 void SetClock(std::function<long double()> clock);
 void ResetClock();
 
-// The value Now() gives at that local date and time. Throws vcl::EConvertError when a field is
+// The value Now() gives at that local date and time. Throws base::EConvertError when a field is
 // outside its range (month 1..12, day within the month, hour 0..23, minute and second 0..59,
 // hundredths 0..99, year 1..9999).
 long double EncodeDateTime(int year, int month, int day, int hour, int minute, int second,

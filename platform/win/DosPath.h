@@ -3,6 +3,8 @@
 // and on-disk names, and the host's errors as the program reports them.
 #include <dirent.h>
 
+#include "platform/base/Text.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,7 +13,8 @@
 
 namespace win {
 
-inline char FoldCase(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+using base::EqualsIgnoreCase;
+using base::FoldCase;
 
 // A place on a drive: the drive's root and the names below it. Every name is a single host
 // component (never empty, ".", ".." or containing '/'), so Host() cannot leave the root.
@@ -24,7 +27,7 @@ struct DosLocation {
     std::string Dos() const;  // "C:\" for the root, "C:\PICTURES" below it
 };
 
-// Throws vcl::EInOutError when the drive is not mapped or a name cannot exist on the host.
+// Throws base::EInOutError when the drive is not mapped or a name cannot exist on the host.
 DosLocation LocateDosPath(std::string_view dosPath);
 
 // "<dosPath>: <reason>", the reason from the host's error number ("No such directory" for ENOENT).

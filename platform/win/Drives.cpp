@@ -1,6 +1,7 @@
 #include "platform/win/Drives.h"
 
-#include "platform/vcl/SysUtils.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/Text.h"
 #include "platform/win/DosPath.h"
 #include "platform/win/VolumeLabel.h"
 
@@ -23,12 +24,6 @@ namespace {
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return FoldCase(x) == FoldCase(y); });
-}
 
 std::optional<DriveKind> KindNamed(std::string_view name)
 {
@@ -65,7 +60,7 @@ const Drive& DriveOrThrow(char letter, std::string_view dosPath)
     std::string message = NotMapped(FoldCase(letter));
     if (!dosPath.empty())
         message += " (" + std::string(dosPath) + ")";
-    throw vcl::EInOutError(message);
+    throw base::EInOutError(message);
 }
 
 // The drive with the longest root that holds the (absolute, normal) host path.
@@ -267,7 +262,7 @@ std::string DosLocation::Dos() const
 DosLocation LocateDosPath(std::string_view dosPath)
 {
     if (std::size_t nul = dosPath.find('\0'); nul != std::string_view::npos)
-        throw vcl::EInOutError(std::string(dosPath.substr(0, nul)) + ": Invalid file name");
+        throw base::EInOutError(std::string(dosPath.substr(0, nul)) + ": Invalid file name");
     std::string_view rest = dosPath;
     char letter;
     if (rest.size() >= 2 && IsAsciiLetter(rest[0]) && rest[1] == ':') {
@@ -300,7 +295,7 @@ DosLocation LocateDosPath(std::string_view dosPath)
 void ThrowHostError(const std::string& dosPath, int error)
 {
     const char* reason = error == ENOENT ? "No such directory" : std::strerror(error);
-    throw vcl::EInOutError(dosPath + ": " + reason);
+    throw base::EInOutError(dosPath + ": " + reason);
 }
 
 fs::path ResolveDosPath(std::string_view dosPath)
@@ -325,7 +320,7 @@ char CurrentDrive()
 {
     char letter = StartedState().currentDrive;
     if (letter == 0)
-        throw vcl::EInOutError("No drive is mapped");
+        throw base::EInOutError("No drive is mapped");
     return letter;
 }
 

@@ -47,7 +47,7 @@ DriveTable& Drives();
 void SetDrives(DriveTable table);
 
 // DOS path -> host path. Relative paths and drive-relative paths ("C:foo", "\foo", "foo") use
-// the current drive and that drive's current directory. Throws vcl::EInOutError naming the path
+// the current drive and that drive's current directory. Throws base::EInOutError naming the path
 // when the drive is not mapped. Missing components are kept as written (the file may be created).
 std::filesystem::path ResolveDosPath(std::string_view dosPath);
 

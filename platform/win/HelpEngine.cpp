@@ -12,6 +12,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 
+#include "platform/base/Text.h"
 #include "platform/win/Drives.h"
 #include "platform/win/HelpFile.h"
 
@@ -19,13 +20,6 @@ namespace win {
 namespace {
 
 unsigned long lastContext = 0;
-
-std::string Lower(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 void Report(const std::string& text)
 {
@@ -103,7 +97,7 @@ std::string FindHelpFile(const std::string& helpFile)
         return {};
     const std::string name = fs::path(helpFile).filename().string();
     for (const auto& entry : fs::directory_iterator(exe.parent_path(), ec))
-        if (Lower(entry.path().filename().string()) == Lower(name))
+        if (base::EqualsIgnoreCase(entry.path().filename().string(), name))
             return entry.path().string();
     return {};
 }

@@ -1,6 +1,6 @@
 #include "platform/win/Profile.h"
 
-#include "platform/vcl/SysUtils.h"
+#include "platform/base/Exceptions.h"
 #include "platform/win/Drives.h"
 #include "platform/win/ProfileFile.h"
 #include "platform/win/TextCut.h"
@@ -280,7 +280,7 @@ std::optional<fs::path> HostFileOf(std::string_view fileName)
         if (dos.empty())
             return directory / std::string(fileName);
         return ResolveDosPath(dos + (dos.ends_with('\\') ? "" : "\\") + std::string(fileName));
-    } catch (const vcl::EInOutError&) {
+    } catch (const base::EInOutError&) {
         return std::nullopt;
     }
 }

@@ -1,5 +1,7 @@
 #include "platform/win/ProfileFile.h"
 
+#include "platform/base/Text.h"
+
 #include <algorithm>
 #include <unordered_set>
 #include <utility>
@@ -35,18 +37,10 @@ std::string_view Trim(std::string_view s)
     return s.substr(0, s.find_last_not_of(kBlanks) + 1);
 }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
-}
-
 std::string Folded(std::string_view s)
 {
     std::string folded(s);
-    std::transform(folded.begin(), folded.end(), folded.begin(), Lower);
+    std::transform(folded.begin(), folded.end(), folded.begin(), base::FoldCase);
     return folded;
 }
 
@@ -140,8 +134,8 @@ void ForEachKey(std::string_view text, std::string_view section, std::string_vie
     bool inSection = false;
     while (reader.Next(line)) {
         if (line.kind == Kind::Section)
-            inSection = SameName(line.name, section);
-        else if (inSection && line.kind == Kind::Key && SameName(line.name, key) && !visit(line))
+            inSection = base::EqualsIgnoreCase(line.name, section);
+        else if (inSection && line.kind == Kind::Key && base::EqualsIgnoreCase(line.name, key) && !visit(line))
             return;
     }
 }
@@ -155,7 +149,7 @@ std::vector<std::string> UniqueNames(std::string_view text, bool keys, std::stri
     bool inSection = false;
     while (reader.Next(line)) {
         if (line.kind == Kind::Section)
-            inSection = SameName(line.name, section);
+            inSection = base::EqualsIgnoreCase(line.name, section);
         const bool wanted = keys ? inSection && line.kind == Kind::Key : line.kind == Kind::Section;
         if (wanted && !line.name.empty() && seen.insert(Folded(line.name)).second)
             names.emplace_back(line.name);
@@ -221,11 +215,11 @@ bool ProfileFile::Set(std::string_view section, std::string_view key, std::strin
     std::optional<Line> lastOfFirstSection;  // the line after which a new key goes
     while (reader.Next(line)) {
         if (line.kind == Kind::Section) {
-            inSection = SameName(line.name, section);
+            inSection = base::EqualsIgnoreCase(line.name, section);
             inFirstSection = inSection && !lastOfFirstSection;
             if (inFirstSection)
                 lastOfFirstSection = line;
-        } else if (inSection && line.kind == Kind::Key && SameName(line.name, key)) {
+        } else if (inSection && line.kind == Kind::Key && base::EqualsIgnoreCase(line.name, key)) {
             const std::size_t length = line.valueEnd - line.valueBegin;
             if (std::string_view(text_).substr(line.valueBegin, length) == value)
                 return false;
@@ -275,7 +269,7 @@ bool ProfileFile::RemoveSection(std::string_view section)
     bool inSection = false;
     while (reader.Next(line)) {
         if (line.kind == Kind::Section) {
-            inSection = SameName(line.name, section);
+            inSection = base::EqualsIgnoreCase(line.name, section);
             if (inSection)
                 ranges.emplace_back(line.begin, line.next);
         } else if (inSection && IsEntry(line.kind)) {
