@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "platform/vcl/Forms.h"
+#include "platform/vcl/Dispatch.h"
 #include "platform/vcl/InputBridge.h"
 
 namespace vcl {
@@ -231,42 +231,29 @@ void TControl::Repaint()
         parent_->Repaint();
 }
 
-TForm* TControl::ParentForm() const
-{
-    for (const TControl* c = this; c; c = c->parent_)
-        if (auto* form = dynamic_cast<const TForm*>(c))
-            return const_cast<TForm*>(form);
-    return nullptr;
-}
-
 void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
-    if (OnMouseDown)
-        Application->Dispatch([&] { OnMouseDown(this, button, shift, x, y); });
+    Raise(OnMouseDown, this, button, shift, x, y);
 }
 
 void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
-    if (OnMouseUp)
-        Application->Dispatch([&] { OnMouseUp(this, button, shift, x, y); });
+    Raise(OnMouseUp, this, button, shift, x, y);
 }
 
 void TControl::MouseMove(TShiftState shift, int x, int y)
 {
-    if (OnMouseMove)
-        Application->Dispatch([&] { OnMouseMove(this, shift, x, y); });
+    Raise(OnMouseMove, this, shift, x, y);
 }
 
 void TControl::Click()
 {
-    if (OnClick)
-        Application->Dispatch([&] { OnClick(this); });
+    Raise(OnClick, this);
 }
 
 void TControl::DblClick()
 {
-    if (OnDblClick)
-        Application->Dispatch([&] { OnDblClick(this); });
+    Raise(OnDblClick, this);
 }
 
 // ---------------------------------------------------------------- TGraphicControl
@@ -487,27 +474,23 @@ void TWinControl::AlignControls()
 
 bool TWinControl::KeyDown(std::uint16_t& key, TShiftState shift)
 {
-    if (OnKeyDown)
-        Application->Dispatch([&] { OnKeyDown(this, key, shift); });
+    Raise(OnKeyDown, this, key, shift);
     return key == 0;
 }
 
 void TWinControl::KeyPress(char& key)
 {
-    if (OnKeyPress)
-        Application->Dispatch([&] { OnKeyPress(this, key); });
+    Raise(OnKeyPress, this, key);
 }
 
 void TWinControl::DoEnter()
 {
-    if (OnEnter)
-        Application->Dispatch([&] { OnEnter(this); });
+    Raise(OnEnter, this);
 }
 
 void TWinControl::DoExit()
 {
-    if (OnExit)
-        Application->Dispatch([&] { OnExit(this); });
+    Raise(OnExit, this);
 }
 
 void TWinControl::PaintWindow(TCanvas& canvas)

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "platform/vcl/ClassRegistry.h"
+#include "platform/vcl/Dispatch.h"
 #include "platform/vcl/Registrations.h"
 #include "platform/vcl/QtText.h"
 
@@ -342,13 +343,8 @@ void TImage::Paint()
 
 TTimer::TTimer(TComponent* owner) : TComponent(owner), timer_(std::make_unique<QTimer>())
 {
-    QObject::connect(timer_.get(), &QTimer::timeout, timer_.get(), [this] {
-        if (!OnTimer || !Application)
-            return;
-        // The handler may free the timer's owner, and with it this timer.
-        const TNotifyEvent handler = OnTimer;
-        Application->Dispatch([&] { handler(this); });
-    });
+    // The handler may free the timer's owner, and with it this timer: Raise runs it from a copy.
+    QObject::connect(timer_.get(), &QTimer::timeout, timer_.get(), [this] { Raise(OnTimer, this); });
     UpdateTimer();
 }
 

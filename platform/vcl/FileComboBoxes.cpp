@@ -5,9 +5,9 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include "platform/vcl/Dispatch.h"
 #include "platform/vcl/FileCtrls.h"
 #include "platform/vcl/FileGlyphs.h"
-#include "platform/vcl/Forms.h"
 #include "platform/vcl/QtText.h"
 
 namespace vcl {
@@ -24,9 +24,7 @@ QComboBox* NewBox(QWidget* parentWidget, std::function<void(int)> chosen)
     auto* box = new QComboBox(parentWidget);
     box->setEditable(false);
     // The user's choice, by mouse or keys; the program's changes of the current item are not it.
-    QObject::connect(box, &QComboBox::activated, box, [chosen](int index) {
-        Application->Dispatch([&] { chosen(index); });
-    });
+    QObject::connect(box, &QComboBox::activated, box, [chosen](int index) { Raise(chosen, index); });
     return box;
 }
 

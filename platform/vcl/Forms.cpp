@@ -10,6 +10,7 @@
 #include <QWindow>
 #include <QScrollBar>
 
+#include "platform/vcl/Dispatch.h"
 #include "platform/vcl/FormLoader.h"
 #include "platform/vcl/FrameHints.h"
 #include "platform/vcl/InputBridge.h"
@@ -87,6 +88,15 @@ bool TControlScrollBar::IsScrollBarVisible() const
 
 // ---------------------------------------------------------------- TForm
 
+// A control's form is known where forms are: the nearest parent that is one.
+TForm* TControl::ParentForm() const
+{
+    for (const TControl* c = this; c; c = c->Parent())
+        if (auto* form = dynamic_cast<const TForm*>(c))
+            return const_cast<TForm*>(form);
+    return nullptr;
+}
+
 TForm::TForm(TComponent* owner) : TWinControl(owner)
 {
     TControl::SetVisible(false);
@@ -101,8 +111,7 @@ TForm::TForm(TComponent* owner) : TWinControl(owner)
 
 TForm::~TForm()
 {
-    if (OnDestroy)
-        Application->Dispatch([&] { OnDestroy(this); });
+    Raise(OnDestroy, this);
     if (Application)
         Application->FormDestroyed(this);
     if (modalLoop_)
@@ -114,8 +123,7 @@ TForm::~TForm()
 void TForm::InitForm(const std::string& description)
 {
     LoadFormDescription(*this, description);
-    if (OnCreate)
-        Application->Dispatch([&] { OnCreate(this); });
+    Raise(OnCreate, this);
 }
 
 QWidget* TForm::CreateWidget(QWidget*)
@@ -424,8 +432,7 @@ void TForm::SetVisible(bool v)
     TControl::SetVisible(v);
     QWidget* w = Handle();
     if (v) {
-        if (OnShow)
-            Application->Dispatch([&] { OnShow(this); });
+        Raise(OnShow, this);
         if (borderStyle_ != bsNone) {
             // Qt's own hints leave the window manager's buttons on a window that has none.
             const bool menu = borderIcons_.count(biSystemMenu) != 0;
@@ -465,8 +472,7 @@ void TForm::SetVisible(bool v)
         }
     } else {
         w->hide();
-        if (OnHide)
-            Application->Dispatch([&] { OnHide(this); });
+        Raise(OnHide, this);
     }
 }
 
@@ -504,7 +510,7 @@ bool TForm::CloseQuery()
     bool canClose = true;
     if (OnCloseQuery) {
         ++closeQueryDepth_;
-        Application->Dispatch([&] { OnCloseQuery(this, canClose); });
+        Raise(OnCloseQuery, this, canClose);
         --closeQueryDepth_;
         if (freePending_ && closeQueryDepth_ == 0) {
             delete this;
