@@ -66,6 +66,7 @@ private:
     void drawPath(const QPainterPath& path, bool fill);
     void drawPolygons(const std::vector<QPolygon>& polygons);
     bool thinSolidPen() const;
+    QRect scanArea() const;
     void strokeThin(const QPolygon& points, bool closed);
     void drawLines(const QPolygon& points);
     void drawPolyline(const Params& p);

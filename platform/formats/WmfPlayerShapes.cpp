@@ -128,7 +128,7 @@ void Player::drawPolygons(const std::vector<QPolygon>& polygons)
     prepareShape(true);
     QBrush brush = painter_->brush();
     if (brush.style() != Qt::NoBrush) {
-        scanPolygons(polygons, dc_.polyFillMode == WINDING, target_.toAlignedRect(),
+        scanPolygons(polygons, dc_.polyFillMode == WINDING, scanArea(),
                      [&](int y, int left, int right) { painter_->fillRect(QRect(left, y, right - left, 1), brush); });
     }
     if (thinSolidPen()) {
@@ -138,6 +138,17 @@ void Player::drawPolygons(const std::vector<QPolygon>& polygons)
     }
     painter_->setBrush(Qt::NoBrush);
     painter_->drawPath(outline);
+}
+
+// The pixels that our own scanners need to visit: the picture's, within the clip. A caller that
+// draws one part of a large picture (a tile) clips to it, and scanning the rest would only make
+// spans for the painter to throw away.
+QRect Player::scanArea() const
+{
+    QRect area = target_.toAlignedRect();
+    if (painter_->hasClipping())
+        area &= painter_->clipBoundingRect().toAlignedRect();
+    return area;
 }
 
 bool Player::thinSolidPen() const
@@ -150,7 +161,7 @@ bool Player::thinSolidPen() const
 void Player::strokeThin(const QPolygon& points, bool closed)
 {
     QColor color = painter_->pen().color();
-    QRect within = target_.toAlignedRect();
+    QRect within = scanArea();
     qsizetype n = points.size();
     for (qsizetype i = 0; i + 1 < n + (closed ? 1 : 0); ++i)
         scanLine(points[i], points[(i + 1) % n], within, [&](const QRect& r) { painter_->fillRect(r, color); });
@@ -271,7 +282,7 @@ void Player::drawRounded(const QRectF& rect, QSizeF corner)
         painter_->fillRect(QRect(left, y, right - left, 1), pen);
     };
     QSize size(int(std::lround(std::min(corner.width(), 65536.0))), int(std::lround(std::min(corner.height(), 65536.0))));
-    scanRoundRect(rect.toRect(), size, target_.toAlignedRect(), fill, style == PS_NULL ? nullptr : &outline);
+    scanRoundRect(rect.toRect(), size, scanArea(), fill, style == PS_NULL ? nullptr : &outline);
 }
 
 void Player::drawArc(const Params& p, std::uint16_t function)

@@ -139,6 +139,8 @@ void MetafileCache::PlayTiles(const formats::WmfPicture& picture, const QPainter
     QPainter player(&pixels);
     player.setRenderHints(painter.renderHints());
     player.translate(-block.topLeft());
+    // Clipped to the block, so that the player draws only what these tiles keep.
+    player.setClipRect(block);
     picture.play(player, QRectF(QPointF(0, 0), QSizeF(size_)));
     player.end();
     ++plays_;
