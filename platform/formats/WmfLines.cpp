@@ -25,6 +25,31 @@ void scanLine(QPoint from, QPoint to, const QRect& within, const std::function<v
     last = std::min<std::int64_t>(last, length - 1);
     // The minor coordinate at step i: ceil(minor0 + i dMinor / length - 1/2).
     auto minorAt = [&](std::int64_t i) { return ceilDiv(2 * minor0 * length + 2 * i * dMinor - length, 2 * length); };
+    // The minor coordinate moves one way only, so the steps inside within's other extent are one
+    // stretch too: found by halving, they spare the caller runs that it would only clip away.
+    std::int64_t minorLo = xMajor ? within.top() : within.left(), minorHi = xMajor ? within.bottom() : within.right();
+    auto firstStep = [&](auto inside) {  // the first step in [first, last + 1) for which inside holds
+        std::int64_t a = first, b = last + 1;
+        while (a < b) {
+            std::int64_t mid = a + (b - a) / 2;
+            if (inside(minorAt(mid)))
+                b = mid;
+            else
+                a = mid + 1;
+        }
+        return a;
+    };
+    if (first <= last) {
+        if (dMinor >= 0) {
+            std::int64_t enter = firstStep([&](std::int64_t m) { return m >= minorLo; });
+            last = firstStep([&](std::int64_t m) { return m > minorHi; }) - 1;
+            first = enter;
+        } else {
+            std::int64_t enter = firstStep([&](std::int64_t m) { return m <= minorHi; });
+            last = firstStep([&](std::int64_t m) { return m < minorLo; }) - 1;
+            first = enter;
+        }
+    }
     auto flush = [&](std::int64_t startStep, std::int64_t endStep, std::int64_t minor) {
         std::int64_t a = major0 + step * startStep, b = major0 + step * endStep;
         std::int64_t low = std::min(a, b), count = std::abs(b - a) + 1;
