@@ -26,6 +26,7 @@ TSplashForm::TSplashForm(TComponent* Owner) : TForm(Owner)
     RegisterHandler("FormCreate", TNotifyEvent([this](TObject* s) { FormCreate(s); }));
     RegisterHandler("FormCloseQuery", TCloseQueryEvent([this](TObject* s, bool& c) { FormCloseQuery(s, c); }));
     RegisterGraphicLabel();
+    RegisterRzLabel();
     InitForm(":/forms/Splash.form");
 }
 

@@ -47,6 +47,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
         FileListBox1MouseDown(s, b, shift, x, y);
     }));
     RegisterIniEditor();
+    RegisterRzLabel();
     InitForm(":/forms/Unit1.form");
 }
 

@@ -28,6 +28,7 @@ TAboutBox::TAboutBox(TComponent* Owner) : TForm(Owner)
     Field("NumClrs", NumClrs);
     Field("Memo1", Memo1);
     RegisterHandler("FormCreate", TNotifyEvent([this](TObject* s) { FormCreate(s); }));
+    RegisterRzLabel();
     InitForm(":/forms/Unit2.form");
 }
 

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is needed, checks that the set-up installs every command the scripts and tests
-# call, builds, and runs every test: the unit, widget and end-to-end tests, the same suite built
-# with AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of each fuzzer.
+# Checks the layers' includes, installs what is needed, checks that the set-up installs every
+# command the scripts and tests call, builds, and runs every test: the unit, widget and end-to-end
+# tests, the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer, then a short
+# run of each fuzzer.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 cd "$here/.."
+cmake -P cmake/CheckLayers.cmake
 "$here/setup.sh"
 "$here/check_packages.sh"
 "$here/build.sh"

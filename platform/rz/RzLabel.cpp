@@ -1,7 +1,6 @@
 #include "platform/rz/RzLabel.h"
 
 #include "platform/vcl/ClassRegistry.h"
-#include "platform/vcl/Registrations.h"
 
 namespace vcl {
 
@@ -33,6 +32,8 @@ void TRzLabel::Paint()
 
 void RegisterRzLabel()
 {
+    if (ClassRegistry::Instance().Registered("TRzLabel"))
+        return;
     static const std::map<std::string, TTextStyle, CaseLess> styles = {
         {"tsNone", tsNone}, {"tsRaised", tsRaised}, {"tsRecessed", tsRecessed}};
     ClassRegistry::Instance()

@@ -20,4 +20,8 @@ private:
     TTextStyle textStyle_ = tsRecessed;
 };
 
+// Makes TRzLabel known to the form loader; a form that holds one calls it before its description
+// is read. Calling it again does nothing.
+void RegisterRzLabel();
+
 } // namespace vcl

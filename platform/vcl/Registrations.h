@@ -10,10 +10,9 @@ void RegisterStdCtrls();   // TLabel, TMemo, TCheckBox
 void RegisterExtCtrls();   // TPanel, TShape, TBevel, TImage, TTimer
 void RegisterButtons();    // TBitBtn
 void RegisterFileCtrls();  // TDriveComboBox, TDirectoryListBox, TFileListBox, TFilterComboBox
-void RegisterRzLabel();    // TRzLabel
 
 inline void (*const kControlRegistrations[])() = {
-    RegisterStdCtrls, RegisterExtCtrls, RegisterButtons, RegisterFileCtrls, RegisterRzLabel,
+    RegisterStdCtrls, RegisterExtCtrls, RegisterButtons, RegisterFileCtrls,
 };
 
 // Loads a picture that a description names ("resources/pictavo.ico") from the program's

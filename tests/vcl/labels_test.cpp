@@ -48,9 +48,14 @@ object Form: TForm
 end
 )";
 
+// The 3-D label registers itself, as the program's forms that hold one have it do.
+struct LabelsForm : DescribedForm {
+    LabelsForm() : DescribedForm((vcl::RegisterRzLabel(), kLabels)) {}
+};
+
 TEST(Label, SizesToItsCaptionWithoutTheAcceleratorMark)
 {
-    DescribedForm form(kLabels);
+    LabelsForm form;
     auto& marked = form.Get<vcl::TLabel>("Label1");
     auto& plain = form.Get<vcl::TLabel>("Label2");
     EXPECT_GT(plain.Width(), 20);
@@ -69,7 +74,7 @@ TEST(Label, SizesToItsCaptionWithoutTheAcceleratorMark)
 
 TEST(Label, FillsItsRectangleUnlessTransparentAndDrawsGreyWhenDisabled)
 {
-    DescribedForm form(kLabels);
+    LabelsForm form;
     form.ShowOnScreen();
     auto& label = form.Get<vcl::TLabel>("Label1");
     auto colours = [&] {
@@ -115,7 +120,7 @@ std::set<std::pair<int, int>> Without(std::set<std::pair<int, int>> a, const std
 
 TEST(RzLabel, RaisedAndRecessedTextAddHighlightAndShadowCopiesOnOppositeSides)
 {
-    DescribedForm form(kLabels);
+    LabelsForm form;
     form.ShowOnScreen();
     auto& label = form.Get<vcl::TRzLabel>("RzLabel1");
     const auto text = PixelsOf(testkit::Snapshot(label), vcl::clBlack);

@@ -1,0 +1,53 @@
+# The layers, checked on the sources: no file includes from a layer above its own, and the
+# program's own code (app, forms, components) includes no Qt header.
+#   cmake -DSOURCE_DIR=<the source tree> -P cmake/CheckLayers.cmake
+# The build runs it before compiling any layer; scripts/test.sh runs it first.
+cmake_minimum_required(VERSION 3.25)
+if(NOT SOURCE_DIR)
+  get_filename_component(SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+endif()
+
+# Each folder, lowest first, with the folders its files may include from (besides its own).
+set(uses_platform/base "")
+set(uses_platform/formats platform/base)
+set(uses_platform/win platform/base)
+set(uses_platform/vcl platform/base platform/formats platform/win)
+set(uses_platform/rz platform/base platform/formats platform/win platform/vcl)
+set(platform_all platform/base platform/formats platform/win platform/vcl platform/rz)
+set(uses_components ${platform_all})
+set(uses_forms ${platform_all} components)
+set(uses_app ${platform_all} components forms)
+set(uses_tools platform/base platform/formats)
+set(layers platform/base platform/formats platform/win platform/vcl platform/rz components forms app tools)
+set(without_qt components forms app)
+# Every folder an include can name; an include of none of them is the folder's own or a system one.
+set(known ${layers})
+
+set(faults "")
+foreach(layer ${layers})
+  file(GLOB files "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
+  set(allowed ${layer} ${uses_${layer}})
+  foreach(file ${files})
+    file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+    file(RELATIVE_PATH shown "${SOURCE_DIR}" "${file}")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]*)[\">].*" "\\1" header "${line}")
+      if(layer IN_LIST without_qt AND header MATCHES "^Q")
+        list(APPEND faults "${shown}: includes the Qt header <${header}>")
+        continue()
+      endif()
+      foreach(other ${known})
+        string(LENGTH "${other}/" length)
+        string(SUBSTRING "${header}" 0 ${length} start)
+        if(start STREQUAL "${other}/" AND NOT other IN_LIST allowed)
+          list(APPEND faults "${shown}: includes ${header}, from ${other}, above its layer ${layer}")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(faults)
+  list(JOIN faults "\n  " text)
+  message(FATAL_ERROR "Layer check failed:\n  ${text}")
+endif()
