@@ -128,6 +128,12 @@ void releaseMappedPages(std::span<const std::uint8_t> part)
         ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
 
+std::function<void(const std::string&)>& openedHook()
+{
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
+
 std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
 Error changedError(std::string_view name) { return Error(quoted(name) + " changed while it was read"); }
@@ -162,6 +168,11 @@ bool readExactly(int fd, std::vector<std::uint8_t>& buffer, int& error)
 
 } // namespace
 
+void setPictureOpenedHookForTesting(std::function<void(const std::string& hostPath)> hook)
+{
+    openedHook() = std::move(hook);
+}
+
 std::optional<Error> readPictureFile(const std::string& hostPath, std::string_view name, std::uint64_t maxBytes,
                                      const UsePictureBytes& use)
 {
@@ -180,6 +191,8 @@ std::optional<Error> readPictureFile(const std::string& hostPath, std::string_vi
         return Error("Cannot read file " + std::string(name) + ": " + std::strerror(errno));
     if (!S_ISREG(opened.st_mode))
         return Error(quoted(name) + " is not a file");
+    if (openedHook())
+        openedHook()(hostPath);
     if (const int flags = ::fcntl(fd.get(), F_GETFL); flags >= 0)
         ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
     const auto size = static_cast<std::uint64_t>(opened.st_size);

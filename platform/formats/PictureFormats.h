@@ -51,6 +51,12 @@ using UsePictureBytes = std::function<void(std::span<const std::uint8_t> bytes, 
 std::optional<Error> readPictureFile(const std::string& hostPath, std::string_view name, std::uint64_t maxBytes,
                                      const UsePictureBytes& use);
 
+// For tests: hook(hostPath) runs once a picture file is open and its size taken, before any of it
+// is read. A file that changes while the program reads it is a matter of timing that a test
+// cannot arrange from another thread on a busy machine; the hook changes it at that moment. An
+// empty hook removes it.
+void setPictureOpenedHookForTesting(std::function<void(const std::string& hostPath)> hook);
+
 // The largest file worth reading under limits: a picture file holds its pixels and a little more
 // (headers, palettes, masks).
 std::uint64_t maxPictureFileBytes(const Limits& limits);

@@ -1,15 +1,13 @@
 // The main window driven as a user drives it: the browser controls follow one another, a chosen
 // file shows in the preview with its name and size in the caption, the preview's hint follows the
 // picture's size, and a click on the preview opens the enlarged view or says it is not needed.
-#include <atomic>
-#include <thread>
-
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 
 #include <gtest/gtest.h>
 
+#include "platform/formats/PictureFormats.h"
 #include "support/FormTestKit.h"
 #include "support/ProgramFixture.h"
 
@@ -278,26 +276,13 @@ TEST_F(MainWindow, FilesThatCannotBeReadGiveTheirErrorAndKeepTheShownPicture)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        // The growing file gets appended to from another thread all through the load.
-        std::atomic<bool> stop = false;
-        std::atomic<bool> writing = false;
-        std::thread writer;
-        if (std::string(c.name) == "grows.bmp") {
-            writer = std::thread([&, path = dir / c.name] {
-                std::ofstream out(path, std::ios::binary | std::ios::app);
-                const std::string chunk(4096, 'x');
-                for (int written = 0; !stop && written < 16384; ++written) {
-                    out << chunk << std::flush;
-                    writing = true;
-                }
+        // The growing file gets appended to once the program has it open and knows its size.
+        if (std::string(c.name) == "grows.bmp")
+            formats::setPictureOpenedHookForTesting([](const std::string& path) {
+                std::ofstream(path, std::ios::binary | std::ios::app) << std::string(4096, 'x');
             });
-            while (!writing)
-                std::this_thread::yield();
-        }
         const auto seen = testkit::AnswerMessageBox([&] { Application->Dispatch([&] { Choose(c.name); }); });
-        stop = true;
-        if (writer.joinable())
-            writer.join();
+        formats::setPictureOpenedHookForTesting({});
         EXPECT_EQ(seen.text, c.message);
         EXPECT_EQ(Form1->Caption(), "bird.bmp 640 x 480");
         EXPECT_EQ(Form1->Image1->Picture().Width(), 640);
