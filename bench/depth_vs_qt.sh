@@ -20,7 +20,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 # A file header, a 40-byte info header, a grey-scale colour table and noise for the pixels.
-python3 - "$work" <<'PY'
+/usr/bin/python3 - "$work" <<'PY'
 import os, struct, sys
 for side, bits in ((8192, 1), (8192, 4), (8192, 8), (1, 1)):
     colours = 1 << bits
@@ -37,7 +37,7 @@ PY
 
 # "seconds peak-KiB" of one run.
 measure() {
-  python3 - "$@" <<'PY'
+  /usr/bin/python3 - "$@" <<'PY'
 import resource, subprocess, sys, time
 start = time.monotonic()
 subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, check=True)

@@ -35,6 +35,8 @@ packages=(
   desktop-file-utils
   libwmf-bin
   fonts-urw-base35
+  # the depth benchmark writes its bitmaps with Debian's Python
+  python3
   # pictavo-render's WebP writer; the AppStream and man-page checks of the installed tree
   qt6-image-formats-plugins
   appstream
