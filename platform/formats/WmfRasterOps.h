@@ -29,7 +29,6 @@ struct TernaryOp {
     // X as a truth table over pattern and source, bit (p << 1 | s).
     int xTable = 0b1010;
     bool usesSource() const { return ((xTable >> 1) & 0b0101) != (xTable & 0b0101); }
-    bool usesPattern() const { return ((xTable >> 2) & 0b0011) != (xTable & 0b0011); }
 };
 
 // rop is the record's 32-bit raster operation; its third byte is the truth table.

@@ -95,17 +95,6 @@ void TCanvas::FillRect(const TRect& r)
     });
 }
 
-void TCanvas::FrameRect(const TRect& r)
-{
-    WithPainter([&](QPainter& p) {
-        const QColor c = QColor::fromRgb(ToQRgb(brush_.Color()));
-        p.fillRect(QRect(r.Left, r.Top, r.Width(), 1), c);
-        p.fillRect(QRect(r.Left, r.Bottom - 1, r.Width(), 1), c);
-        p.fillRect(QRect(r.Left, r.Top, 1, r.Height()), c);
-        p.fillRect(QRect(r.Right - 1, r.Top, 1, r.Height()), c);
-    });
-}
-
 // Windows draws a shape's outline inside its bounding rectangle, right and bottom edges
 // excluded; a wide pen is centred on that outline.
 template <class Draw>
@@ -146,38 +135,9 @@ void TCanvas::Ellipse(int l, int t, int r, int b)
     OutlinedShape(*this, pen_, brush_, l, t, r, b, [](QPainter& p, const QRect& rc) { p.drawEllipse(rc); });
 }
 
-void TCanvas::LineTo(int x, int y)
-{
-    if (pen_.Style() != psClear) {
-        WithPainter([&](QPainter& p) {
-            QPen qpen(QColor::fromRgb(ToQRgb(pen_.Color())), pen_.Width() <= 1 ? 0 : pen_.Width(), ToQtPenStyle(pen_.Style()));
-            p.setPen(qpen);
-            // Windows leaves the end point out.
-            const QPointF from(pos_.X, pos_.Y), to(x, y);
-            const QLineF line(from, to);
-            if (line.length() >= 1.0) {
-                QLineF shortened = line;
-                shortened.setLength(line.length() - 1.0);
-                p.drawLine(shortened);
-            }
-        });
-    }
-    pos_ = {x, y};
-}
-
-void TCanvas::Polyline(const std::vector<TPoint>& points)
-{
-    if (points.empty())
-        return;
-    MoveTo(points[0].X, points[0].Y);
-    for (std::size_t i = 1; i < points.size(); ++i)
-        LineTo(points[i].X, points[i].Y);
-}
-
 void TCanvas::TextOut(int x, int y, const std::string& text)
 {
     TextRect({INT_MIN / 4, INT_MIN / 4, INT_MAX / 4, INT_MAX / 4}, x, y, text);
-    pos_ = {x + TextWidth(text), y};
 }
 
 void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text)

@@ -2,7 +2,6 @@
 // A drawing surface over an image: pixels, fills, frames, shapes, text, rectangle copies and
 // pictures. A control's canvas is its parent's image with the control's origin and clip.
 #include <string>
-#include <vector>
 
 #include <QImage>
 #include <QPoint>
@@ -42,13 +41,9 @@ public:
     void SetPixel(int x, int y, TColor color);
 
     void FillRect(const TRect& r);
-    void FrameRect(const TRect& r);
     void Rectangle(int left, int top, int right, int bottom);
     void RoundRect(int left, int top, int right, int bottom, int cornerW, int cornerH);
     void Ellipse(int left, int top, int right, int bottom);
-    void MoveTo(int x, int y) { pos_ = {x, y}; }
-    void LineTo(int x, int y);
-    void Polyline(const std::vector<TPoint>& points);
 
     // Draws one line of text with its cell's top-left corner at (x, y), the brush behind it unless
     // the brush is clear.
@@ -78,7 +73,6 @@ private:
     TFont font_;
     TBrush brush_;
     TPen pen_;
-    TPoint pos_;
 };
 
 } // namespace vcl

@@ -177,7 +177,6 @@ public:
     virtual bool CanFocus() const;
 
     TKeyEvent OnKeyDown;
-    TKeyEvent OnKeyUp;
     TKeyPressEvent OnKeyPress;
     TNotifyEvent OnEnter;
     TNotifyEvent OnExit;

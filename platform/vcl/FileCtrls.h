@@ -116,7 +116,6 @@ private:
     // The names of entries that are files matching `mask`, in the list's order.
     static std::vector<std::string> FileNames(const std::vector<win::DirectoryEntry>& entries, const std::string& mask);
     void ShowNames(std::vector<std::string> names);
-    void UpdateGlyphs();
 
     std::string directory_;
     std::string mask_ = "*.*";

@@ -285,6 +285,10 @@ void LoadFormDescriptionText(TForm& form, const std::string& text, const std::st
     ApplyProperties(form, "TForm", *root, form);
     std::vector<TComponent*> created;
     CreateChildren(*root, form, form, created);
+    // A field the description does not fill would stay null until the program met it.
+    for (const std::string& field : form.FieldNames())
+        if (!form.FindComponent(field))
+            throw EReadError("Field " + field + " has no component in the form description");
     for (const PendingReference& ref : references) {
         TComponent* referenced = FindByName(form, ref.name);
         if (!referenced)

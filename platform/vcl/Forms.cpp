@@ -639,6 +639,14 @@ bool TForm::BindField(const std::string& name, TComponent* component)
     return it == fields_.end() || it->second(component);
 }
 
+std::vector<std::string> TForm::FieldNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& [name, bind] : fields_)
+        names.push_back(name);
+    return names;
+}
+
 const std::any* TForm::FindHandler(const std::string& name) const
 {
     auto it = handlers_.find(name);

@@ -118,6 +118,8 @@ public:
     void RegisterHandler(const std::string& name, std::any handler) { handlers_[name] = std::move(handler); }
     const std::any* FindHandler(const std::string& name) const;
     bool BindField(const std::string& name, TComponent* component);
+    // The names of the form's fields, to check that its description fills every one.
+    std::vector<std::string> FieldNames() const;
 
     // The window manager asked to close the window (its close button, Alt+F4, a task list).
     void SystemCloseRequest();

@@ -1,10 +1,7 @@
 #pragma once
-// The registration functions of the platform's control classes, called once by the form loader.
-#include <string>
-
+// The registration functions of the class library's own controls, called once by the form loader
+// before it reads the first description. Components outside it register themselves.
 namespace vcl {
-
-class TGraphic;
 
 void RegisterStdCtrls();   // TLabel, TMemo, TCheckBox
 void RegisterExtCtrls();   // TPanel, TShape, TBevel, TImage, TTimer
@@ -14,9 +11,5 @@ void RegisterFileCtrls();  // TDriveComboBox, TDirectoryListBox, TFileListBox, T
 inline void (*const kControlRegistrations[])() = {
     RegisterStdCtrls, RegisterExtCtrls, RegisterButtons, RegisterFileCtrls,
 };
-
-// Loads a picture that a description names ("resources/pictavo.ico") from the program's
-// resources, by the file's extension.
-void LoadGraphicResource(TGraphic& graphic, const std::string& path);
 
 } // namespace vcl

@@ -45,7 +45,6 @@ void RegisterControl()
         .Property("TabOrder", IntProperty(&TWinControl::SetTabOrder))
         .Property("TabStop", BoolProperty(&TWinControl::SetTabStop))
         .Property("OnKeyDown", EventProperty(&TWinControl::OnKeyDown))
-        .Property("OnKeyUp", EventProperty(&TWinControl::OnKeyUp))
         .Property("OnKeyPress", EventProperty(&TWinControl::OnKeyPress))
         .Property("OnEnter", EventProperty(&TWinControl::OnEnter))
         .Property("OnExit", EventProperty(&TWinControl::OnExit));

@@ -217,11 +217,6 @@ void TMemoLines::Add(const std::string& line)
     Assign(lines);
 }
 
-void TMemoLines::Clear()
-{
-    Editor(memo_)->clear();
-}
-
 void TMemoLines::Assign(const std::vector<std::string>& lines)
 {
     std::string text;

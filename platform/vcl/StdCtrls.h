@@ -85,7 +85,6 @@ public:
     int Count() const;
     std::string Strings(int index) const;
     void Add(const std::string& line);
-    void Clear();
     void Assign(const std::vector<std::string>& lines);
     std::string Text() const;
     void SetText(const std::string& text);

@@ -102,6 +102,25 @@ end
 };
 TBrokenForm* BrokenForm = nullptr;
 
+// Names a field that its description has no component for.
+class TFieldlessForm : public vcl::TForm {
+public:
+    explicit TFieldlessForm(vcl::TComponent* owner) : TForm(owner)
+    {
+        Field("Shape1", Shape1);
+        Field("Shape2", Shape2);
+        vcl::LoadFormDescriptionText(*this, R"(
+object Fieldless: TFieldlessForm
+  object Shape1: TCountedShape
+  end
+end
+)");
+    }
+    vcl::TShape* Shape1 = nullptr;
+    vcl::TShape* Shape2 = nullptr;
+};
+TFieldlessForm* FieldlessForm = nullptr;
+
 class CreateForm : public ::testing::Test {
 protected:
     void SetUp() override
@@ -138,6 +157,18 @@ TEST_F(CreateForm, ABrokenDescriptionLeavesTheReferenceNullAndPassesTheErrorOn)
     EXPECT_EQ(TCountedShape::live, 0);
     EXPECT_EQ(vcl::Application->ComponentCount(), owned);
     EXPECT_EQ(vcl::Application->MainForm(), nullptr);
+}
+
+TEST_F(CreateForm, AFieldWithoutItsComponentInTheDescriptionIsAnError)
+{
+    try {
+        vcl::Application->CreateForm(FieldlessForm);
+        FAIL() << "the form was created with a null field";
+    } catch (const vcl::EReadError& e) {
+        EXPECT_EQ(e.Message(), "Field Shape2 has no component in the form description");
+    }
+    EXPECT_EQ(FieldlessForm, nullptr);
+    EXPECT_EQ(TCountedShape::live, 0);
 }
 
 } // namespace
