@@ -46,6 +46,17 @@ Bytes syntheticDrawing()
     return b.build(8);
 }
 
+// A million records: small rectangles over a 1000 x 1000 picture, one brush and pen for all.
+Bytes millionRecords()
+{
+    wmfbuilder::WmfBuilder b;
+    b.placeable(0, 0, 1000, 1000, 96).setMapMode(1);
+    b.createPen(0, 0, rgb(0, 0, 0)).selectObject(0).createBrush(0, rgb(0, 0, 255)).selectObject(1);
+    for (int i = 0; i < 999995; ++i)
+        b.rectangle(i % 990, i / 990 % 990, i % 990 + 3, i / 990 % 990 + 3);
+    return b.build(2);
+}
+
 std::vector<std::uint8_t> readFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -99,6 +110,13 @@ int main(int argc, char** argv)
     static const Bytes synthetic = syntheticDrawing();
     benchmark::RegisterBenchmark("synthetic/1024x768-65k-records", [](benchmark::State& state) { parseAndRender(state, synthetic); })
         ->Unit(benchmark::kMillisecond);
+    static const Bytes million = millionRecords();
+    benchmark::RegisterBenchmark("synthetic/1000x1000-1M-records", [](benchmark::State& state) { parseAndRender(state, million); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("synthetic/1000x1000-1M-records-parse", [](benchmark::State& state) {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(formats::WmfPicture::parse(million).isError());
+    })->Unit(benchmark::kMillisecond);
     registerCorpus(6);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -13,4 +13,28 @@ struct Limits {
 // The limit in force for decoders called without one; a setting of the program.
 Limits& defaultLimits();
 
+// What one picture holds at a time (its pixels, the bitmaps and objects inside it), drawn from one
+// limit, so that many parts each within the limit cannot together pass it.
+class MemoryBudget {
+public:
+    explicit MemoryBudget(std::uint64_t limit) : limit_(limit) {}
+
+    // Takes bytes, or nothing and false when they would pass the limit.
+    bool take(std::uint64_t bytes)
+    {
+        if (bytes > limit_ - held_)
+            return false;
+        held_ += bytes;
+        return true;
+    }
+    void give(std::uint64_t bytes) { held_ -= bytes < held_ ? bytes : held_; }
+
+    std::uint64_t limit() const { return limit_; }
+    std::uint64_t left() const { return limit_ - held_; }
+
+private:
+    std::uint64_t limit_;
+    std::uint64_t held_ = 0;
+};
+
 } // namespace formats

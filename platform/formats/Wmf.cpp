@@ -56,6 +56,11 @@ std::optional<QRectF> recordedWindow(const WmfPicture::Data& data)
     return QRectF(origin, QSizeF(ext->x(), ext->y()));
 }
 
+Error tooLarge(const MemoryBudget& budget)
+{
+    return Error("Metafile is too large: its records need more than " + std::to_string(budget.limit() >> 20) + " MB");
+}
+
 int pixels(double units) { return int(std::lround(std::abs(units))); }
 
 // Calls visit(function, offset, words) for each record from offset on, up to META_EOF or an
@@ -94,15 +99,24 @@ ErrorOr<WmfPicture> WmfPicture::parse(std::span<const std::uint8_t> bytes, const
     if (header.u16(2) != 0x0100 && header.u16(2) != 0x0300)
         return Error("Metafile has an unsupported version");
 
+    // Everything the picture holds draws from one budget: its bytes and records, the picture's
+    // pixels, the bitmaps inside it and the objects its records create.
+    MemoryBudget budget(limits.maxPixelBytes);
+    if (!budget.take(bytes.size()))
+        return tooLarge(budget);
     auto data = std::make_shared<Data>();
     data->bytes.assign(bytes.begin(), bytes.end());
-    data->limits = limits;
     offset += headerSize;
+    bool full = false;
     const bool ended = walkRecords(bytes, offset, [&](std::uint16_t function, std::size_t at, std::uint32_t words) {
         Record record{.function = function, .offset = at, .words = words};
         record.wellFormed = paramsFit(function, data->params(record));
-        data->records.push_back(record);
+        full = full || !budget.take(sizeof(Record));
+        if (!full)
+            data->records.push_back(record);
     });
+    if (full)
+        return tooLarge(budget);
     if (data->records.empty() && !ended)
         return Error("Metafile has no records");
 
@@ -118,7 +132,10 @@ ErrorOr<WmfPicture> WmfPicture::parse(std::span<const std::uint8_t> bytes, const
         width = window->width();
         height = window->height();
     } else {
-        QRectF drawn = Player(*data, limits).measure();
+        auto measured = Player(*data, budget).measure();
+        if (measured.isError())
+            return measured.error();
+        QRectF drawn = measured.value();
         data->frame = QRectF(QPointF(std::floor(drawn.left()), std::floor(drawn.top())),
                              QPointF(std::ceil(drawn.right()), std::ceil(drawn.bottom())));
         width = data->frame.width();
@@ -127,8 +144,10 @@ ErrorOr<WmfPicture> WmfPicture::parse(std::span<const std::uint8_t> bytes, const
     int w = pixels(width), h = pixels(height);
     if (w == 0 || h == 0)
         return Error("Metafile has an empty frame");
-    if (std::uint64_t(w) * std::uint64_t(h) * 4 > limits.maxPixelBytes)
+    if (!budget.take(std::uint64_t(w) * std::uint64_t(h) * 4))
         return Error("Metafile is too large: " + std::to_string(w) + " x " + std::to_string(h));
+    if (auto failure = Player(*data, budget).check(QSize(w, h)))
+        return *failure;
 
     WmfPicture picture;
     picture.data_ = std::move(data);
@@ -155,7 +174,7 @@ void WmfPicture::play(QPainter& painter, const QRectF& target) const
     if (!data_ || target.isEmpty())
         return;
     painter.save();
-    Player(*data_, data_->limits).play(painter, target.normalized(), QSize(width_, height_));
+    Player(*data_).play(painter, target.normalized(), QSize(width_, height_));
     painter.restore();
 }
 

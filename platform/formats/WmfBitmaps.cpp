@@ -1,9 +1,11 @@
 #include "platform/formats/WmfBitmaps.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/formats/Dib.h"
+#include "platform/formats/DibHeader.h"
 #include "platform/formats/WmfRecords.h"
 
 namespace formats::wmf {
@@ -41,8 +43,6 @@ std::optional<std::vector<std::uint8_t>> withPaletteColours(std::span<const std:
     return out;
 }
 
-} // namespace
-
 std::optional<QImage> decodeRecordDib(std::span<const std::uint8_t> bytes, int colorUsage, const Palette* palette,
                                       const Limits& limits)
 {
@@ -58,8 +58,12 @@ std::optional<QImage> decodeRecordDib(std::span<const std::uint8_t> bytes, int c
     return image.release();
 }
 
-std::optional<QImage> decodeBitmap16(std::span<const std::uint8_t> header, std::span<const std::uint8_t> bits,
-                                     QRgb foreground, QRgb background, const Limits& limits)
+struct Bitmap16Header {
+    int width, height, widthBytes, bitsPixel;
+};
+
+// The header, when it describes a bitmap whose rows the bits hold.
+std::optional<Bitmap16Header> readBitmap16(std::span<const std::uint8_t> header, std::span<const std::uint8_t> bits)
 {
     Params p(header);
     if (!p.has(5))
@@ -72,9 +76,19 @@ std::optional<QImage> decodeBitmap16(std::span<const std::uint8_t> header, std::
     std::size_t rowBytes = (std::size_t(width) * bitsPixel + 15) / 16 * 2;
     if (widthBytes < 0 || std::size_t(widthBytes) < rowBytes)
         return std::nullopt;
-    if (std::uint64_t(width) * std::uint64_t(height) * 4 > limits.maxPixelBytes)
-        return std::nullopt;
     if (bits.size() / std::size_t(widthBytes) < std::size_t(height))
+        return std::nullopt;
+    return Bitmap16Header{width, height, widthBytes, bitsPixel};
+}
+
+std::optional<QImage> decodeBitmap16(std::span<const std::uint8_t> header, std::span<const std::uint8_t> bits,
+                                     QRgb foreground, QRgb background, const Limits& limits)
+{
+    auto valid = readBitmap16(header, bits);
+    if (!valid)
+        return std::nullopt;
+    auto [width, height, widthBytes, bitsPixel] = *valid;
+    if (std::uint64_t(width) * std::uint64_t(height) * 4 > limits.maxPixelBytes)
         return std::nullopt;
     QImage image(width, height, QImage::Format_ARGB32);
     if (image.isNull())
@@ -93,6 +107,34 @@ std::optional<QImage> decodeBitmap16(std::span<const std::uint8_t> header, std::
         }
     }
     return image;
+}
+
+} // namespace
+
+std::uint64_t decodedBytes(const RecordBitmap& bitmap)
+{
+    if (bitmap.kind == RecordBitmap::Bitmap16) {
+        auto h = readBitmap16(bitmap.bytes, bitmap.bits);
+        return h ? std::uint64_t(h->width) * std::uint64_t(h->height) * 4 : 0;
+    }
+    auto parsed = parseDibHeader(bitmap.bytes, DibOptions{});
+    if (parsed.isError())
+        return 0;
+    const DibHeader& header = parsed.value();
+    std::uint64_t width = std::uint64_t(std::abs(std::int64_t(header.width)));
+    std::uint64_t height = std::uint64_t(std::abs(std::int64_t(header.height)));
+    // Uncompressed bits cut short are refused before anything is allocated.
+    bool compressed = header.isRle() || header.compression == DibCompression::Png || header.compression == DibCompression::Jpeg;
+    if (!compressed && header.stride() * height > bitmap.bytes.size())
+        return 0;
+    return width * height * 4;
+}
+
+std::optional<QImage> decode(const RecordBitmap& bitmap, const DeviceContext& dc, const Limits& limits)
+{
+    if (bitmap.kind == RecordBitmap::Bitmap16)
+        return decodeBitmap16(bitmap.bytes, bitmap.bits, dc.resolve(dc.textColor), dc.resolve(dc.bkColor), limits);
+    return decodeRecordDib(bitmap.bytes, bitmap.colorUsage, dc.palette.get(), limits);
 }
 
 } // namespace formats::wmf

@@ -13,16 +13,35 @@
 
 namespace formats::wmf {
 
-// A packed DIB; colorUsage DIB_PAL_COLORS means its colour table holds indices into the selected
-// logical palette (or, with none selected, into the system's static colours).
-std::optional<QImage> decodeRecordDib(std::span<const std::uint8_t> bytes, int colorUsage, const Palette* palette,
-                                      const Limits& limits);
+// Where a record keeps its bitmap.
+struct RecordBitmap {
+    enum Kind { Dib, Bitmap16 };
+    Kind kind = Dib;
+    // A packed DIB; or the 10-byte BITMAP16 header, whose bits follow it in bit-block records
+    // and come later in a pattern brush record.
+    std::span<const std::uint8_t> bytes;
+    std::span<const std::uint8_t> bits;  // BITMAP16 only
+    // DIB only: DIB_PAL_COLORS means its colour table holds indices into the selected logical
+    // palette (or, with none selected, into the system's static colours).
+    int colorUsage = 0;
 
-// A BITMAP16 header and its bits. A monochrome one takes foreground (0 bits) and background
-// (1 bits) from the device context, as GDI does when it copies a monochrome bitmap to colour.
-// header is the 10-byte header; bits follow it in bit-block records, and come later in a
-// pattern brush record.
-std::optional<QImage> decodeBitmap16(std::span<const std::uint8_t> header, std::span<const std::uint8_t> bits,
-                                     QRgb foreground, QRgb background, const Limits& limits);
+    static RecordBitmap dib(std::span<const std::uint8_t> bytes, int colorUsage)
+    {
+        return {.kind = Dib, .bytes = bytes, .bits = {}, .colorUsage = colorUsage};
+    }
+    static RecordBitmap bitmap16(std::span<const std::uint8_t> header, std::span<const std::uint8_t> bits)
+    {
+        return {.kind = Bitmap16, .bytes = header, .bits = bits, .colorUsage = 0};
+    }
+};
+
+// The bytes that the decoded pixels take, as the header gives them; 0 when there is no bitmap
+// header to read.
+std::uint64_t decodedBytes(const RecordBitmap& bitmap);
+
+// The bitmap, or nothing when it is malformed or would pass the limit. Palette indices resolve
+// through dc's palette; a monochrome BITMAP16 takes foreground (0 bits) and background (1 bits)
+// from dc's text and background colours, as GDI does when it copies a monochrome bitmap to colour.
+std::optional<QImage> decode(const RecordBitmap& bitmap, const DeviceContext& dc, const Limits& limits);
 
 } // namespace formats::wmf

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include <QImage>
 #include <QRectF>
 
-#include "platform/formats/Limits.h"
 #include "platform/formats/Wmf.h"
 #include "platform/formats/WmfRecords.h"
 
@@ -18,7 +18,7 @@ struct WmfPicture::Data {
     // In logical units: the window that fills the picture (placeable bounding box, the window
     // the records set, or the extent of what they draw).
     QRectF frame;
-    Limits limits;  // for the bitmaps inside records
+    std::vector<QImage> bitmaps;  // of the records that carry one, decoded once
 
     wmf::Params params(const wmf::Record& record) const
     {

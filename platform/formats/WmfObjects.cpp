@@ -1,6 +1,7 @@
 #include "platform/formats/WmfObjects.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "platform/formats/WmfBitmaps.h"
@@ -31,24 +32,12 @@ Brush createBrush(const Params& p)
     return brush;
 }
 
-Brush createDibPatternBrush(const Params& p, const DeviceContext& dc, const Limits& limits)
+Brush createPatternBrush(std::uint16_t function, const QImage* pattern)
 {
-    auto image = decodeRecordDib(p.from(2), p.u16(1), dc.palette.get(), limits);
-    if (!image || image->isNull())
+    if (!pattern || pattern->isNull())
         return brushOf(BS_NULL);
-    Brush brush = brushOf(BS_DIBPATTERNPT);
-    brush.pattern = *image;
-    return brush;
-}
-
-Brush createPatternBrush(const Params& p, const DeviceContext& dc, const Limits& limits)
-{
-    // A BITMAP16 with its 4-byte bits pointer, 18 reserved bytes, then the bits.
-    auto image = decodeBitmap16(p.from(0), p.from(16), dc.resolve(dc.textColor), dc.resolve(dc.bkColor), limits);
-    if (!image)
-        return brushOf(BS_NULL);
-    Brush brush = brushOf(BS_PATTERN);
-    brush.pattern = *image;
+    Brush brush = brushOf(function == META_DIBCREATEPATTERNBRUSH ? BS_DIBPATTERNPT : BS_PATTERN);
+    brush.pattern = *pattern;  // shared with the picture's decoded bitmaps, not copied
     return brush;
 }
 
@@ -113,20 +102,42 @@ Palette createPalette(const Params& p)
 
 } // namespace
 
-Object createObject(std::uint16_t function, const Params& p, const DeviceContext& dc, const Limits& limits)
+std::optional<RecordBitmap> patternOf(std::uint16_t function, const Params& p)
+{
+    if (function == META_DIBCREATEPATTERNBRUSH)
+        return RecordBitmap::dib(p.from(2), p.u16(1));
+    // A BITMAP16 with its 4-byte bits pointer, 18 reserved bytes, then the bits.
+    if (function == META_CREATEPATTERNBRUSH)
+        return RecordBitmap::bitmap16(p.from(0), p.from(16));
+    return std::nullopt;
+}
+
+Object createObject(std::uint16_t function, const Params& p, const QImage* pattern)
 {
     if (!paramsFit(function, p))
         return std::monostate{};
     switch (function) {
     case META_CREATEPENINDIRECT: return createPen(p);
     case META_CREATEBRUSHINDIRECT: return createBrush(p);
-    case META_DIBCREATEPATTERNBRUSH: return createDibPatternBrush(p, dc, limits);
-    case META_CREATEPATTERNBRUSH: return createPatternBrush(p, dc, limits);
+    case META_DIBCREATEPATTERNBRUSH:
+    case META_CREATEPATTERNBRUSH: return createPatternBrush(function, pattern);
     case META_CREATEFONTINDIRECT: return createFont(p);
     case META_CREATEREGION: return createRegion(p);
     case META_CREATEPALETTE: return createPalette(p);
     default: return std::monostate{};
     }
+}
+
+std::uint64_t footprint(const Object& object)
+{
+    std::uint64_t bytes = sizeof(std::optional<Object>);
+    if (auto* region = std::get_if<Region>(&object))
+        bytes += region->rects.capacity() * sizeof(QRect);
+    else if (auto* palette = std::get_if<Palette>(&object))
+        bytes += palette->colors.capacity() * sizeof(QRgb);
+    else if (auto* font = std::get_if<Font>(&object))
+        bytes += font->face.capacity();
+    return bytes;
 }
 
 } // namespace formats::wmf

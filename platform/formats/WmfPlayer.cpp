@@ -16,26 +16,31 @@ constexpr double coordinateLimit = 1 << 22;
 constexpr double maxPenWidth = 16384;
 // Saved device contexts kept at most; GDI has no fixed limit, but a loop of saves must not eat memory.
 constexpr std::size_t maxSavedContexts = 4096;
-// Work is counted in device pixels touched (plus a fixed cost per drawing): enough to paint the
-// picture many times over, never enough to hang on a file of endless full-picture fills.
+// Work is counted in device pixels touched, plus a fixed cost per record and per drawing. A
+// picture may take the work of painting itself many times over, and every record its share:
+// enough for any real file, and a bound on a file built to draw without end.
 constexpr std::uint64_t overdrawAllowance = 64;
-constexpr std::uint64_t baseWork = 16ull << 20;
+constexpr std::uint64_t workPerRecord = 256;
+constexpr std::uint64_t baseWork = 64ull << 20;
 
 double clampCoordinate(double v) { return std::clamp(v, -coordinateLimit, coordinateLimit); }
 
+std::string megabytes(std::uint64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB"; }
+
 } // namespace
 
-Player::Player(const WmfPicture::Data& data, const Limits& limits) : data_(data), limits_(limits) {}
+Player::Player(const WmfPicture::Data& data) : data_(data) {}
+
+Player::Player(WmfPicture::Data& data, MemoryBudget& budget) : data_(data), parsing_(&data), budget_(&budget) {}
 
 void Player::play(QPainter& painter, const QRectF& target, QSize natural)
 {
+    mode_ = Mode::Draw;
     painter_ = &painter;
     target_ = target;
     callerClipped_ = painter.hasClipping();
     if (callerClipped_)
         callerClip_ = painter.clipPath();
-    double area = std::abs(target.width() * target.height());
-    workLeft_ = baseWork + overdrawAllowance * std::uint64_t(std::min(area, 1e15));
 
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
@@ -51,15 +56,31 @@ void Player::play(QPainter& painter, const QRectF& target, QSize natural)
     painter_ = nullptr;
 }
 
-QRectF Player::measure()
+ErrorOr<QRectF> Player::measure()
 {
-    painter_ = nullptr;
-    workLeft_ = baseWork;
+    mode_ = Mode::Measure;
+    workLeft_ = baseWork + workPerRecord * data_.records.size();
     measured_.reset();
     DeviceContext initial;
     initial.mapping.setMode(MM_TEXT);
     run(initial);
+    if (failure_)
+        return *failure_;
     return measured_.value_or(QRectF());
+}
+
+std::optional<Error> Player::check(QSize natural)
+{
+    mode_ = Mode::Check;
+    target_ = QRectF(QPointF(), QSizeF(natural));
+    std::uint64_t area = std::uint64_t(natural.width()) * std::uint64_t(natural.height());
+    workLeft_ = baseWork + workPerRecord * data_.records.size() + overdrawAllowance * area;
+    DeviceContext initial;
+    initial.mapping.windowOrg = data_.frame.topLeft();
+    initial.mapping.windowExt = {data_.frame.width(), data_.frame.height()};
+    initial.mapping.viewportExt = {double(natural.width()), double(natural.height())};
+    run(initial);
+    return failure_;
 }
 
 void Player::run(DeviceContext initial)
@@ -69,8 +90,11 @@ void Player::run(DeviceContext initial)
     objects_.clear();
     freed_.clear();
     font_.reset();
-    for (const Record& record : data_.records) {
-        if (workLeft_ == 0)
+    failure_.reset();
+    held_ = 0;
+    for (current_ = 0; current_ < data_.records.size() && !failure_; ++current_) {
+        const Record& record = data_.records[current_];
+        if (!spend(workPerRecord / 4))
             break;
         if (!record.wellFormed) {
             if (createsObject(record.function))
@@ -79,6 +103,9 @@ void Player::run(DeviceContext initial)
         }
         execute(record, data_.params(record));
     }
+    if (budget_)
+        budget_->give(held_);
+    held_ = 0;
 }
 
 // ---- Coordinates ------------------------------------------------------------------------------
@@ -120,8 +147,10 @@ int Player::penWidth() const
 
 bool Player::spend(std::uint64_t cost)
 {
+    if (mode_ == Mode::Draw)
+        return true;
     if (cost >= workLeft_) {
-        workLeft_ = 0;
+        fail("Metafile is too complex to draw: its records take more work than a picture of its size needs");
         return false;
     }
     workLeft_ -= cost;
@@ -130,16 +159,76 @@ bool Player::spend(std::uint64_t cost)
 
 bool Player::admit(const QRectF& bounds, std::uint64_t extraWork, bool countArea)
 {
-    if (!painter_) {
+    if (mode_ == Mode::Draw)
+        return true;
+    std::uint64_t cost = workPerDrawing;
+    if (mode_ == Mode::Measure) {
         if (!bounds.isEmpty() || bounds.width() > 0 || bounds.height() > 0)
             measured_ = measured_ ? measured_->united(bounds) : bounds;
+    } else {
+        // A line's work (its length times its pen) is at most the pixels it can reach.
+        QRectF visible = bounds.intersected(target_);
+        auto area = std::uint64_t(visible.isValid() ? visible.width() * visible.height() : 0);
+        cost += countArea ? extraWork + area : std::min(extraWork, area);
+    }
+    spend(cost);
+    return false;
+}
+
+bool Player::hold(std::uint64_t bytes)
+{
+    if (!budget_)
+        return true;
+    if (!budget_->take(bytes)) {
+        failTooLarge();
         return false;
     }
-    QRectF visible = bounds.intersected(target_);
-    std::uint64_t cost = workPerDrawing + extraWork;
-    if (countArea && visible.isValid())
-        cost += std::uint64_t(visible.width() * visible.height());
-    return spend(cost);
+    held_ += bytes;
+    return true;
+}
+
+void Player::release(std::uint64_t bytes)
+{
+    if (!budget_)
+        return;
+    bytes = std::min(bytes, held_);
+    budget_->give(bytes);
+    held_ -= bytes;
+}
+
+void Player::fail(std::string reason)
+{
+    if (!failure_)
+        failure_ = Error(std::move(reason));
+}
+
+void Player::failTooLarge()
+{
+    fail("Metafile is too large: its objects and bitmaps need more than " + megabytes(budget_->limit()));
+}
+
+const QImage* Player::bitmap(const RecordBitmap& source)
+{
+    std::int32_t index = data_.records[current_].bitmap;
+    if (index == Record::notDecoded && parsing_) {
+        index = Record::noBitmap;
+        std::uint64_t need = decodedBytes(source);
+        if (need == 0 || !budget_->take(need)) {
+            if (need != 0)
+                failTooLarge();
+        } else {
+            // The header's size bounds what the decoder may allocate; the budget then holds
+            // what the pixels really take.
+            auto image = decode(source, dc_, Limits{.maxPixelBytes = need});
+            budget_->give(need);
+            if (image && budget_->take(std::uint64_t(image->sizeInBytes()))) {
+                index = std::int32_t(parsing_->bitmaps.size());
+                parsing_->bitmaps.push_back(std::move(*image));
+            }
+        }
+        parsing_->records[current_].bitmap = index;
+    }
+    return index >= 0 ? &data_.bitmaps[std::size_t(index)] : nullptr;
 }
 
 // ---- Records ----------------------------------------------------------------------------------
@@ -171,7 +260,7 @@ void Player::execute(const Record& record, const Params& p)
         changeMapping(record, p);
         break;
     case META_SAVEDC:
-        if (saved_.size() < maxSavedContexts)
+        if (saved_.size() < maxSavedContexts && hold(sizeof(DeviceContext)))
             saved_.push_back(dc_);
         break;
     case META_RESTOREDC: restoreDC(p.i16(0)); break;
@@ -264,15 +353,20 @@ void Player::createObject(const Record& record, const Params& p)
     // table, but other writers get the count wrong, so a full table grows.
     constexpr std::size_t maxObjects = 65535;
     std::size_t slot = objects_.size();
+    if (freed_.empty() && slot >= maxObjects)
+        return;
+    std::optional<RecordBitmap> pattern = patternOf(record.function, p);
+    const QImage* patternImage = pattern ? bitmap(*pattern) : nullptr;
+    Object object = wmf::createObject(record.function, p, patternImage);
+    if (!hold(footprint(object)))
+        return;
     if (!freed_.empty()) {
         slot = *freed_.begin();
         freed_.erase(freed_.begin());
-    } else if (slot >= maxObjects) {
-        return;
     } else {
         objects_.emplace_back();
     }
-    objects_[slot] = wmf::createObject(record.function, p, dc_, limits_);
+    objects_[slot] = std::move(object);
 }
 
 void Player::selectObject(std::size_t index)
@@ -298,6 +392,7 @@ void Player::deleteObject(std::size_t index)
 {
     // The device context holds copies, so a selected object stays in use after its slot frees.
     if (index < objects_.size() && objects_[index]) {
+        release(footprint(*objects_[index]));
         objects_[index].reset();
         freed_.insert(index);
     }
@@ -318,6 +413,7 @@ void Player::restoreDC(int which)
         target = std::size_t(which) - 1;
     }
     dc_ = saved_[target];
+    release((saved_.size() - target) * sizeof(DeviceContext));
     saved_.resize(target);
     font_.reset();
     applyClip();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <QFont>
@@ -13,7 +14,9 @@
 #include <QRectF>
 #include <QSize>
 
+#include "platform/formats/ErrorOr.h"
 #include "platform/formats/Limits.h"
+#include "platform/formats/WmfBitmaps.h"
 #include "platform/formats/WmfData.h"
 #include "platform/formats/WmfDeviceContext.h"
 #include "platform/formats/WmfRasterOps.h"
@@ -22,14 +25,22 @@ namespace formats::wmf {
 
 class Player {
 public:
-    Player(const WmfPicture::Data& data, const Limits& limits);
+    // Draws a picture whose parse has checked it (and decoded its bitmaps).
+    explicit Player(const WmfPicture::Data& data);
+    // Plays while parsing, without drawing: decodes the bitmaps into data, and counts the memory
+    // the picture holds against budget and the work its records take.
+    Player(WmfPicture::Data& data, MemoryBudget& budget);
 
     // Draws onto painter so that the picture's natural size fills target.
     void play(QPainter& painter, const QRectF& target, QSize natural);
 
     // The device extent of what the records draw, played in MM_TEXT from the origin; empty when
     // they draw nothing.
-    QRectF measure();
+    ErrorOr<QRectF> measure();
+
+    // Why the picture cannot be drawn whole at its natural size: its objects and bitmaps would
+    // pass the memory budget, or its drawings would take more work than any picture needs.
+    std::optional<Error> check(QSize natural);
 
 private:
     void run(DeviceContext initial);
@@ -54,10 +65,16 @@ private:
     double deviceWidth(double logical) const;
     int penWidth() const;
 
-    // Drawing.
+    // Drawing. While parsing, work is counted against what is left, and nothing is drawn.
     bool spend(std::uint64_t work);
-    // Whether a drawing may go ahead within the work left (while measuring: notes its bounds).
+    // Whether a drawing goes ahead: always when drawing; never while parsing, which counts its
+    // work (or, measuring, notes its bounds).
     bool admit(const QRectF& deviceBounds, std::uint64_t extraWork = 0, bool countArea = true);
+    // Memory that the objects hold while parsing; false (and the picture fails) past the budget.
+    bool hold(std::uint64_t bytes);
+    void release(std::uint64_t bytes);
+    void fail(std::string reason);
+    void failTooLarge();
     void prepareShape(bool fill);
     QPen qtPen() const;
     QBrush qtBrush(const Brush& brush) const;
@@ -95,18 +112,27 @@ private:
     void stretchDib(const Params& p);
     void setDibToDevice(const Params& p);
     QImage brushImage(const QRect& area) const;
+    // The current record's bitmap, decoded once while parsing; null when it is malformed.
+    const QImage* bitmap(const RecordBitmap& source);
     void blit(std::uint32_t rop, QRectF dest, bool mirrorX, bool mirrorY, const QImage* source, QRectF sourceRect);
 
     // Work is counted in device pixels touched, plus these for each drawing and each font looked up.
     static constexpr std::uint64_t workPerDrawing = 64;
     static constexpr std::uint64_t workPerFont = 4096;
 
+    enum class Mode { Measure, Check, Draw };
+
     const WmfPicture::Data& data_;
-    Limits limits_;
-    QPainter* painter_ = nullptr;  // none while measuring
+    WmfPicture::Data* parsing_ = nullptr;  // while parsing: where decoded bitmaps go
+    MemoryBudget* budget_ = nullptr;       // while parsing
+    Mode mode_ = Mode::Draw;
+    std::size_t current_ = 0;              // the record being played
+    std::optional<Error> failure_;
+    QPainter* painter_ = nullptr;  // only when drawing
     QRectF target_;
     std::optional<QRectF> measured_;
     std::uint64_t workLeft_ = 0;
+    std::uint64_t held_ = 0;  // by the object table and saved states, while parsing
 
     DeviceContext dc_;
     std::vector<DeviceContext> saved_;

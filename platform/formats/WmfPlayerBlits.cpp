@@ -77,18 +77,17 @@ void Player::bitBlt(const Record& record, const Params& p)
         srcH = destH;
         srcW = destW;
     }
-    std::optional<QImage> image;
+    const QImage* image = nullptr;
     if (withBitmap) {
         bool dib = record.function == META_DIBBITBLT || record.function == META_DIBSTRETCHBLT;
-        image = dib ? decodeRecordDib(p.from(w), 0, nullptr, limits_)
-                    : decodeBitmap16(p.from(w), p.from(w + 5), dc_.resolve(dc_.textColor), dc_.resolve(dc_.bkColor), limits_);
+        image = bitmap(dib ? RecordBitmap::dib(p.from(w), 0) : RecordBitmap::bitmap16(p.from(w), p.from(w + 5)));
         if (!image)
             return;
     }
     QPointF d0 = toDevice(xDest, yDest), d1 = toDevice(xDest + destW, yDest + destH);
     QRectF source = QRectF(QPointF(xSrc, ySrc), QPointF(xSrc + srcW, ySrc + srcH)).normalized();
     blit(p.u32(0), blitArea(d0, d1), (d1.x() < d0.x()) != (srcW < 0), (d1.y() < d0.y()) != (srcH < 0),
-         image ? &*image : nullptr, source);
+         image, source);
 }
 
 void Player::stretchDib(const Params& p)
@@ -97,14 +96,14 @@ void Player::stretchDib(const Params& p)
     // destination height, width, y, x, then the DIB.
     int srcH = p.i16(3), srcW = p.i16(4), ySrc = p.i16(5), xSrc = p.i16(6);
     int destH = p.i16(7), destW = p.i16(8), yDest = p.i16(9), xDest = p.i16(10);
-    auto image = decodeRecordDib(p.from(11), p.u16(2), dc_.palette.get(), limits_);
+    const QImage* image = bitmap(RecordBitmap::dib(p.from(11), p.u16(2)));
     if (!image)
         return;
     double top = dibIsTopDown(p.from(11)) ? ySrc : image->height() - ySrc - srcH;
     QRectF source = QRectF(QPointF(xSrc, top), QSizeF(srcW, srcH)).normalized();
     QPointF d0 = toDevice(xDest, yDest), d1 = toDevice(xDest + destW, yDest + destH);
     blit(p.u32(0), blitArea(d0, d1), (d1.x() < d0.x()) != (srcW < 0), (d1.y() < d0.y()) != (srcH < 0),
-         &*image, source);
+         image, source);
 }
 
 void Player::setDibToDevice(const Params& p)
@@ -112,12 +111,12 @@ void Player::setDibToDevice(const Params& p)
     // Parameters: colour usage, scan count, start scan, source y, x, height, width, destination
     // y, x, then the DIB. The size is in device pixels: this record never stretches.
     int ySrc = p.i16(3), xSrc = p.i16(4), h = p.i16(5), w = p.i16(6), yDest = p.i16(7), xDest = p.i16(8);
-    auto image = decodeRecordDib(p.from(9), p.u16(0), dc_.palette.get(), limits_);
+    const QImage* image = bitmap(RecordBitmap::dib(p.from(9), p.u16(0)));
     if (!image || w <= 0 || h <= 0)
         return;
     double top = dibIsTopDown(p.from(9)) ? ySrc : image->height() - ySrc - h;
     QSizeF size(w * dc_.mapping.deviceScale.x(), h * dc_.mapping.deviceScale.y());
-    blit(SRCCOPY, QRectF(toDevice(xDest, yDest), size), false, false, &*image, QRectF(xSrc, top, w, h));
+    blit(SRCCOPY, QRectF(toDevice(xDest, yDest), size), false, false, image, QRectF(xSrc, top, w, h));
 }
 
 // The brush's pixels over area, its pattern from the device origin; a hatch's gaps show the

@@ -111,6 +111,9 @@ struct Record {
     std::size_t offset = 0;    // of the first parameter byte in the metafile
     std::uint32_t words = 0;   // number of parameter words
     bool wellFormed = true;    // parameters fit the record (checked once, when parsing)
+    // Its bitmap among the picture's decoded ones (decoded once, when parsing), or one of these.
+    static constexpr std::int32_t notDecoded = -2, noBitmap = -1;
+    std::int32_t bitmap = notDecoded;
 };
 
 // Little-endian reads within one record's parameters: anything past the end reads as 0 and marks

@@ -54,6 +54,27 @@ inline Bytes dib24(int width, int height, const std::vector<std::uint32_t>& pixe
     return out;
 }
 
+// An 8-bit RLE DIB that claims width x height but whose bits end at once: a few dozen bytes
+// that decode to a whole picture of its one colour (0xRRGGBB).
+inline Bytes emptyRleDib(int width, int height, std::uint32_t color)
+{
+    Bytes out;
+    put32(out, 40);
+    put32(out, std::uint32_t(width));
+    put32(out, std::uint32_t(height));
+    put16(out, 1);
+    put16(out, 8);
+    put32(out, 1);  // BI_RLE8
+    put32(out, 2);
+    put32(out, 0);
+    put32(out, 0);
+    put32(out, 1);  // one colour
+    put32(out, 0);
+    out.insert(out.end(), {std::uint8_t(color), std::uint8_t(color >> 8), std::uint8_t(color >> 16), 0});
+    out.insert(out.end(), {0, 1});  // end of bitmap
+    return out;
+}
+
 class WmfBuilder {
 public:
     // Placeable header; a wrong checksum on request.

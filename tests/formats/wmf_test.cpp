@@ -654,15 +654,64 @@ TEST(Wmf, SetPixel)
 
 // ---- Hostile input ----------------------------------------------------------------------------
 
-TEST(Wmf, EndlessFullFillsStopWithinTheirBudget)
+TEST(Wmf, EndlessFullFillsAreTooComplexToDraw)
 {
     WmfBuilder b = canvas(1000, 1000);
     fillWith(b, rgb(255, 0, 0));
     for (int i = 0; i < 200000; ++i)
         b.rectangle(-32000, -32000, 32000, 32000);
-    WmfPicture picture = parsed(b.build());
-    QImage image = onWhite(picture);  // returns: the work is bounded
-    EXPECT_EQ(image.pixel(500, 500), red);
+    EXPECT_EQ(parseError(b.build()).rfind("Metafile is too complex to draw", 0), 0u);
+}
+
+// A million records of the usual kinds, each a small drawing: all of them show, the last too.
+TEST(Wmf, MillionRecordsDrawToTheEnd)
+{
+    WmfBuilder b = canvas(1000, 1000);
+    fillWith(b, rgb(0, 0, 255));
+    for (int i = 0; i < 999990; ++i)
+        b.rectangle(i % 990, i / 990 % 990, i % 990 + 3, i / 990 % 990 + 3);
+    b.createBrush(BS_SOLID, rgb(255, 0, 0)).selectObject(2).rectangle(990, 990, 1000, 1000);
+    QImage image = onWhite(b);
+    EXPECT_EQ(image.pixel(995, 995), red);
+    EXPECT_EQ(image.pixel(500, 500), blue);
+}
+
+// Each part is within the limit; the picture holding them all is not, and says so before it
+// takes their memory.
+TEST(Wmf, ObjectsAndBitmapsShareOnePictureBudget)
+{
+    struct Case {
+        const char* what;
+        int brushes, bitmaps;
+        bool fits;
+    };
+    for (Case c : {Case{"one brush", 1, 0, true}, Case{"one bitmap", 0, 1, true}, Case{"brushes", 4, 0, false},
+                   Case{"brush and bitmaps", 1, 2, false}}) {
+        SCOPED_TRACE(c.what);
+        WmfBuilder b = canvas(100, 100);
+        for (int i = 0; i < c.brushes; ++i)
+            b.createDibPatternBrush(wmfbuilder::emptyRleDib(4096, 4096, 0x00FF00)).selectObject(0).deleteObject(0);
+        for (int i = 0; i < c.bitmaps; ++i)
+            b.stretchDib(0, 0, 100, 100, 0, 0, 4096, 4096, wmfbuilder::emptyRleDib(4096, 4096, 0x00FF00));
+        b.rectangle(0, 0, 100, 100);
+        formats::Limits limits{.maxPixelBytes = 100u << 20};  // a 4096 x 4096 bitmap takes 64 MB
+        std::string error = parseError(b.build(), limits);
+        if (c.fits)
+            EXPECT_EQ(error, "no error");
+        else
+            EXPECT_EQ(error, "Metafile is too large: its objects and bitmaps need more than 100 MB");
+    }
+}
+
+// A few kilobytes whose brushes and bitmaps claim gigabytes, at the program's own limit.
+TEST(Wmf, GigabytesOfClaimedPatternsAreRefusedUpFront)
+{
+    WmfBuilder b = canvas(100, 100);
+    for (int i = 0; i < 16; ++i)
+        b.createDibPatternBrush(wmfbuilder::emptyRleDib(16384, 16384, 0xFF0000)).selectObject(0).rectangle(0, 0, 100, 100);
+    Bytes bytes = b.build(16);
+    ASSERT_LT(bytes.size(), 4096u);
+    EXPECT_EQ(parseError(bytes).rfind("Metafile is too large", 0), 0u);
 }
 
 TEST(Wmf, HugeCoordinatesAndPensDoNotHang)

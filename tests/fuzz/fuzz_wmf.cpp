@@ -1,6 +1,8 @@
-// libFuzzer target for .WMF files: parse, then play the records, shrunk to at most 256 x 256
-// pixels so that each input plays quickly however large its frame.
+// libFuzzer target for .WMF files: parse with the program's own memory limit, then play the
+// records at the picture's natural size, or shrunk to the same aspect when that would pass the
+// drawing budget below (a large frame costs pixels, not playback).
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +18,12 @@
 // they are not this parser's to free.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
+namespace {
+
+constexpr double maxDrawnPixels = 1024.0 * 1024.0;
+
+} // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // Text needs fonts, and fonts need a GUI application.
@@ -29,13 +37,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    formats::Limits limits;
-    limits.maxPixelBytes = 16u << 20;
-    auto picture = formats::WmfPicture::parse(std::span(data, size), limits);
+    auto picture = formats::WmfPicture::parse(std::span(data, size), formats::defaultLimits());
     if (picture.isError())
         return 0;
-    QImage image(std::min(picture.value().width(), 256), std::min(picture.value().height(), 256),
-                 QImage::Format_ARGB32_Premultiplied);
+    double w = picture.value().width(), h = picture.value().height();
+    double shrink = std::min(1.0, std::sqrt(maxDrawnPixels / (w * h)));
+    QImage image(std::max(1, int(w * shrink)), std::max(1, int(h * shrink)), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
     picture.value().play(painter, QRectF(image.rect()));
