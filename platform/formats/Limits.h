@@ -2,6 +2,7 @@
 // The memory a single decoded picture may take. Decoders refuse a picture whose pixels would pass
 // this before they allocate anything.
 #include <cstdint>
+#include <string>
 
 namespace formats {
 
@@ -36,5 +37,11 @@ private:
     std::uint64_t limit_;
     std::uint64_t held_ = 0;
 };
+
+// A size for a message: whole megabytes, or kilobytes below one megabyte.
+inline std::string sizeText(std::uint64_t bytes)
+{
+    return bytes >= (1u << 20) ? std::to_string(bytes >> 20) + " MB" : std::to_string(bytes >> 10) + " KB";
+}
 
 } // namespace formats

@@ -58,7 +58,7 @@ std::optional<QRectF> recordedWindow(const WmfPicture::Data& data)
 
 Error tooLarge(const MemoryBudget& budget)
 {
-    return Error("Metafile is too large: its records need more than " + std::to_string(budget.limit() >> 20) + " MB");
+    return Error("Metafile is too large: its records need more than " + sizeText(budget.limit()));
 }
 
 int pixels(double units) { return int(std::lround(std::abs(units))); }
@@ -167,6 +167,16 @@ bool WmfPicture::needsFonts(std::span<const std::uint8_t> bytes)
                 || function == META_EXTTEXTOUT || function == META_DRAWTEXT;
     });
     return fonts;
+}
+
+std::uint64_t WmfPicture::memory() const
+{
+    if (!data_)
+        return 0;
+    std::uint64_t bytes = data_->bytes.capacity() + data_->records.capacity() * sizeof(Record);
+    for (const QImage& bitmap : data_->bitmaps)
+        bytes += std::uint64_t(bitmap.sizeInBytes());
+    return bytes;
 }
 
 void WmfPicture::play(QPainter& painter, const QRectF& target) const

@@ -24,6 +24,9 @@ public:
     // Plays the records so that the picture's frame fills target.
     void play(QPainter& painter, const QRectF& target) const;
 
+    // The bytes the parsed picture keeps: the file's, its records and its decoded bitmaps.
+    std::uint64_t memory() const;
+
     // The picture at natural size on a transparent background.
     QImage render() const;
 

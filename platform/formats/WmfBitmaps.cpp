@@ -111,6 +111,13 @@ std::optional<QImage> decodeBitmap16(std::span<const std::uint8_t> header, std::
 
 } // namespace
 
+bool compressedDib(std::span<const std::uint8_t> dib)
+{
+    auto header = parseDibHeader(dib, DibOptions{});
+    return !header.isError() && (header.value().isRle() || header.value().compression == DibCompression::Png ||
+                                 header.value().compression == DibCompression::Jpeg);
+}
+
 std::uint64_t decodedBytes(const RecordBitmap& bitmap)
 {
     if (bitmap.kind == RecordBitmap::Bitmap16) {
@@ -124,8 +131,7 @@ std::uint64_t decodedBytes(const RecordBitmap& bitmap)
     std::uint64_t width = std::uint64_t(std::abs(std::int64_t(header.width)));
     std::uint64_t height = std::uint64_t(std::abs(std::int64_t(header.height)));
     // Uncompressed bits cut short are refused before anything is allocated.
-    bool compressed = header.isRle() || header.compression == DibCompression::Png || header.compression == DibCompression::Jpeg;
-    if (!compressed && header.stride() * height > bitmap.bytes.size())
+    if (!compressedDib(bitmap.bytes) && header.stride() * height > bitmap.bytes.size())
         return 0;
     return width * height * 4;
 }

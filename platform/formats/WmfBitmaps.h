@@ -35,6 +35,9 @@ struct RecordBitmap {
     }
 };
 
+// Whether a packed DIB's bits are compressed (RLE, JPEG or PNG).
+bool compressedDib(std::span<const std::uint8_t> dib);
+
 // The bytes that the decoded pixels take, as the header gives them; 0 when there is no bitmap
 // header to read.
 std::uint64_t decodedBytes(const RecordBitmap& bitmap);

@@ -32,10 +32,12 @@ Brush createBrush(const Params& p)
     return brush;
 }
 
-Brush createPatternBrush(std::uint16_t function, const QImage* pattern)
+// A pattern that GDI cannot make a brush of (unreadable, or compressed bits) leaves the slot
+// taken and selects as nothing: the brush selected before stays.
+Object createPatternBrush(std::uint16_t function, const QImage* pattern)
 {
     if (!pattern || pattern->isNull())
-        return brushOf(BS_NULL);
+        return std::monostate{};
     Brush brush = brushOf(function == META_DIBCREATEPATTERNBRUSH ? BS_DIBPATTERNPT : BS_PATTERN);
     brush.pattern = *pattern;  // shared with the picture's decoded bitmaps, not copied
     return brush;
@@ -104,7 +106,7 @@ Palette createPalette(const Params& p)
 
 std::optional<RecordBitmap> patternOf(std::uint16_t function, const Params& p)
 {
-    if (function == META_DIBCREATEPATTERNBRUSH)
+    if (function == META_DIBCREATEPATTERNBRUSH && !compressedDib(p.from(2)))
         return RecordBitmap::dib(p.from(2), p.u16(1));
     // A BITMAP16 with its 4-byte bits pointer, 18 reserved bytes, then the bits.
     if (function == META_CREATEPATTERNBRUSH)

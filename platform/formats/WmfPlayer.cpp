@@ -25,8 +25,6 @@ constexpr std::uint64_t baseWork = 64ull << 20;
 
 double clampCoordinate(double v) { return std::clamp(v, -coordinateLimit, coordinateLimit); }
 
-std::string megabytes(std::uint64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB"; }
-
 } // namespace
 
 Player::Player(const WmfPicture::Data& data) : data_(data) {}
@@ -204,7 +202,7 @@ void Player::fail(std::string reason)
 
 void Player::failTooLarge()
 {
-    fail("Metafile is too large: its objects and bitmaps need more than " + megabytes(budget_->limit()));
+    fail("Metafile is too large: its objects and bitmaps need more than " + sizeText(budget_->limit()));
 }
 
 const QImage* Player::bitmap(const RecordBitmap& source)

@@ -685,33 +685,50 @@ TEST(Wmf, ObjectsAndBitmapsShareOnePictureBudget)
         int brushes, bitmaps;
         bool fits;
     };
+    const Bytes dib = wmfbuilder::dib24(128, 128, std::vector<std::uint32_t>(128 * 128, 0x00FF00));  // 64 KB decoded
     for (Case c : {Case{"one brush", 1, 0, true}, Case{"one bitmap", 0, 1, true}, Case{"brushes", 4, 0, false},
                    Case{"brush and bitmaps", 1, 2, false}}) {
         SCOPED_TRACE(c.what);
         WmfBuilder b = canvas(100, 100);
         for (int i = 0; i < c.brushes; ++i)
-            b.createDibPatternBrush(wmfbuilder::emptyRleDib(4096, 4096, 0x00FF00)).selectObject(0).deleteObject(0);
+            b.createDibPatternBrush(dib).selectObject(0).rectangle(0, 0, 100, 100).deleteObject(0);
         for (int i = 0; i < c.bitmaps; ++i)
-            b.stretchDib(0, 0, 100, 100, 0, 0, 4096, 4096, wmfbuilder::emptyRleDib(4096, 4096, 0x00FF00));
-        b.rectangle(0, 0, 100, 100);
-        formats::Limits limits{.maxPixelBytes = 100u << 20};  // a 4096 x 4096 bitmap takes 64 MB
+            b.stretchDib(0, 0, 100, 100, 0, 0, 128, 128, dib);
+        formats::Limits limits{.maxPixelBytes = 256u << 10};
         std::string error = parseError(b.build(), limits);
         if (c.fits)
             EXPECT_EQ(error, "no error");
         else
-            EXPECT_EQ(error, "Metafile is too large: its objects and bitmaps need more than 100 MB");
+            EXPECT_EQ(error, "Metafile is too large: its objects and bitmaps need more than 256 KB");
     }
 }
 
-// A few kilobytes whose brushes and bitmaps claim gigabytes, at the program's own limit.
-TEST(Wmf, GigabytesOfClaimedPatternsAreRefusedUpFront)
+// A few kilobytes whose bitmaps claim gigabytes, at the program's own limit: refused before any
+// of it is decoded.
+TEST(Wmf, GigabytesOfClaimedBitmapsAreRefusedUpFront)
 {
     WmfBuilder b = canvas(100, 100);
-    for (int i = 0; i < 16; ++i)
-        b.createDibPatternBrush(wmfbuilder::emptyRleDib(16384, 16384, 0xFF0000)).selectObject(0).rectangle(0, 0, 100, 100);
-    Bytes bytes = b.build(16);
+    for (int i = 0; i < 4; ++i)
+        b.stretchDib(0, 0, 100, 100, 0, 0, 16384, 16384, wmfbuilder::emptyRleDib(16384, 16384, 0xFF0000));
+    Bytes bytes = b.build();
     ASSERT_LT(bytes.size(), 4096u);
-    EXPECT_EQ(parseError(bytes).rfind("Metafile is too large", 0), 0u);
+    EXPECT_EQ(parseError(bytes), "Metafile is too large: its objects and bitmaps need more than 1024 MB");
+}
+
+// GDI makes no brush of compressed bits or of a bitmap it cannot read: the record takes its slot,
+// and selecting it keeps the brush before. So claimed gigabytes of RLE patterns cost nothing.
+TEST(Wmf, PatternBrushesGdiCannotMakeSelectAsNothing)
+{
+    Bytes unreadable = wmfbuilder::dib24(8, 8, std::vector<std::uint32_t>(64, 0x00FF00));
+    unreadable[14] = 7;  // bits per pixel
+    for (const Bytes& pattern : {wmfbuilder::emptyRleDib(16384, 16384, 0x00FF00), unreadable}) {
+        WmfBuilder b = canvas(10, 10);
+        fillWith(b, rgb(255, 0, 0));
+        for (int i = 0; i < 16; ++i)
+            b.createDibPatternBrush(pattern).selectObject(2).deleteObject(2);
+        b.rectangle(0, 0, 10, 10);
+        EXPECT_EQ(onWhite(b).pixel(5, 5), red);
+    }
 }
 
 TEST(Wmf, HugeCoordinatesAndPensDoNotHang)

@@ -1,6 +1,7 @@
 // libFuzzer target for .WMF files: parse with the program's own memory limit, then play the
 // records at the picture's natural size, or shrunk to the same aspect when that would pass the
-// drawing budget below (a large frame costs pixels, not playback).
+// drawing budget below (a large frame costs pixels, not playback). Parsing and playing together
+// may take from the heap only what the picture keeps and a share in proportion to the input.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "ProportionalMemory.h"
 #include "platform/formats/Wmf.h"
 
 // fontconfig keeps the patterns that Qt's font look-ups leave behind until the process ends;
@@ -20,7 +22,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 namespace {
 
-constexpr double maxDrawnPixels = 1024.0 * 1024.0;
+constexpr double maxDrawnPixels = 512.0 * 512.0;
 
 } // namespace
 
@@ -37,14 +39,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    auto picture = formats::WmfPicture::parse(std::span(data, size), formats::defaultLimits());
-    if (picture.isError())
-        return 0;
-    double w = picture.value().width(), h = picture.value().height();
-    double shrink = std::min(1.0, std::sqrt(maxDrawnPixels / (w * h)));
-    QImage image(std::max(1, int(w * shrink)), std::max(1, int(h * shrink)), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    picture.value().play(painter, QRectF(image.rect()));
+    fuzzmemory::requireProportionate(size, [&]() -> std::size_t {
+        auto picture = formats::WmfPicture::parse(std::span(data, size), formats::defaultLimits());
+        if (picture.isError())
+            return 0;
+        double w = picture.value().width(), h = picture.value().height();
+        double shrink = std::min(1.0, std::sqrt(maxDrawnPixels / (w * h)));
+        QImage image(std::max(1, int(w * shrink)), std::max(1, int(h * shrink)), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        picture.value().play(painter, QRectF(image.rect()));
+        painter.end();
+        return picture.value().memory() + std::size_t(image.sizeInBytes());
+    });
     return 0;
 }
