@@ -16,12 +16,13 @@ void Change(benchmark::State& state, bool shareTheRead)
     vcl::TDirectoryListBox dirs(nullptr);
     vcl::TFileListBox files(nullptr);
     files.SetMask("*.BMP");
-    dirs.OnChange = [&](vcl::TObject*) {
-        files.SetDirectory(dirs.Directory(), shareTheRead ? dirs.Listing() : nullptr);
-    };
+    if (shareTheRead)
+        dirs.OnChange = [&](vcl::TObject*) { files.SetDirectory(dirs.Directory()); };
     int shown = 0;
     for (auto _ : state) {
         dirs.SetDirectory("C:\\NAMES");
+        if (!shareTheRead)  // after the change, so the file list reads the folder again
+            files.SetDirectory(dirs.Directory());
         state.PauseTiming();
         shown = files.Count();
         dirs.SetDirectory("C:\\");

@@ -71,8 +71,7 @@ void TForm1::DriveComboBox1Change(TObject*)
 
 void TForm1::DirectoryListBox1Change(TObject*)
 {
-    // The directory list's read of the folder serves the file list too.
-    FileListBox1->SetDirectory(DirectoryListBox1->Directory(), DirectoryListBox1->Listing());
+    FileListBox1->SetDirectory(DirectoryListBox1->Directory());
 }
 
 void TForm1::FileListBox1KeyDown(TObject*, std::uint16_t& Key, TShiftState)

@@ -22,20 +22,6 @@ std::vector<std::string> SubDirectories(const std::vector<win::DirectoryEntry>& 
     return names;
 }
 
-// Listing() is the read of the change in progress only: forgotten when the change ends, however.
-class ListingOfThisChange {
-public:
-    ListingOfThisChange(const std::vector<win::DirectoryEntry>*& slot, const std::vector<win::DirectoryEntry>& entries)
-        : slot_(slot)
-    {
-        slot_ = &entries;
-    }
-    ~ListingOfThisChange() { slot_ = nullptr; }
-
-private:
-    const std::vector<win::DirectoryEntry>*& slot_;
-};
-
 } // namespace
 
 TDirectoryListBox::TDirectoryListBox(TComponent* owner) : TNameListBox(owner)
@@ -79,11 +65,16 @@ void TDirectoryListBox::SetDirectory(const std::string& path)
     Show(entered, SubDirectories(entries));
     if (!changed)
         return;
-    const ListingOfThisChange listing(listing_, entries);
+    const SharedListing listing(directory_, entries);
     if (TFileListBox* list = fileList_.Get())
-        list->SetDirectory(directory_, &entries);
+        list->SetDirectory(directory_);
     if (OnChange)
         OnChange(this);
+}
+
+const std::vector<win::DirectoryEntry>* TDirectoryListBox::Listing() const
+{
+    return SharedListing::Of(directory_);
 }
 
 void TDirectoryListBox::SetDrive(char letter)

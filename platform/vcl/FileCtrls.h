@@ -93,12 +93,10 @@ public:
 
     // "C:\PICTURES", root "C:\". Setting it (any case, relative or absolute) enters the directory,
     // re-reads the list and selects nothing; EInOutError when it cannot be read, and the list
-    // keeps what it showed.
+    // keeps what it showed. Set during a directory list's change to the directory that change
+    // entered, it takes the names from that change's read.
     const std::string& Directory() const { return directory_; }
     void SetDirectory(const std::string& path);
-    // The same, with the names taken from entries, the listing of that directory read for this
-    // same change (a directory list's Listing()); read afresh when entries is null.
-    void SetDirectory(const std::string& path, const std::vector<win::DirectoryEntry>* entries);
     // One or more patterns separated by ';' ("*.BMP", "*.BMP;*.ICO"), without case.
     const std::string& Mask() const { return mask_; }
     void SetMask(const std::string& mask);
@@ -141,7 +139,7 @@ public:
     void SetFileList(TFileListBox* list);
     // The entries of Directory as the change in progress read them, so that the linked file list
     // and OnChange's handler need not read the folder again; null at any other time.
-    const std::vector<win::DirectoryEntry>* Listing() const { return listing_; }
+    const std::vector<win::DirectoryEntry>* Listing() const;
 
     // The directory that an item stands for: a level of the path or a sub-directory.
     std::string ItemPath(int index) const;
@@ -159,7 +157,6 @@ private:
     void Show(const std::string& directory, std::vector<std::string> subdirectories);
 
     std::string directory_;
-    const std::vector<win::DirectoryEntry>* listing_ = nullptr;
     TControlLink<TFileListBox> fileList_;
 };
 

@@ -39,14 +39,10 @@ void TFileListBox::ShowNames(std::vector<std::string> names)
 
 void TFileListBox::SetDirectory(const std::string& path)
 {
-    SetDirectory(path, nullptr);
-}
-
-void TFileListBox::SetDirectory(const std::string& path, const std::vector<win::DirectoryEntry>* entries)
-{
     TBusyCursor busy;
     const std::string entered = win::ChangeDirectory(path);
-    std::vector<std::string> names = FileNames(entries ? *entries : ReadListing(entered, busy), mask_);
+    const std::vector<win::DirectoryEntry>* shared = SharedListing::Of(entered);
+    std::vector<std::string> names = FileNames(shared ? *shared : ReadListing(entered, busy), mask_);
     directory_ = entered;
     ShowNames(std::move(names));
 }

@@ -13,4 +13,23 @@ class TBusyCursor;
 // until its owner has shown what was read.
 std::vector<win::DirectoryEntry> ReadListing(const std::string& directory, TBusyCursor& busy);
 
+// While it lives, the listing that a directory change read of its directory: the controls that
+// the change updates (the linked file list, a file list that OnChange's handler points at the same
+// directory) take it instead of reading the folder again. Changes nest.
+class SharedListing {
+public:
+    SharedListing(const std::string& directory, const std::vector<win::DirectoryEntry>& entries);
+    ~SharedListing();
+    SharedListing(const SharedListing&) = delete;
+    SharedListing& operator=(const SharedListing&) = delete;
+
+    // The entries of directory when a change in progress read it; null at any other time.
+    static const std::vector<win::DirectoryEntry>* Of(const std::string& directory);
+
+private:
+    const std::string directory_;
+    const std::vector<win::DirectoryEntry>& entries_;
+    const SharedListing* outer_;
+};
+
 } // namespace vcl

@@ -528,7 +528,7 @@ TEST_F(FileCtrlsTest, ADirectoryChangeReadsTheFolderOnce)
     dirs->OnChange = [&](TObject*) {
         Touch("PICTURES/late.bmp");
         hadListing = dirs->Listing() != nullptr;
-        files->SetDirectory(dirs->Directory(), dirs->Listing());
+        files->SetDirectory(dirs->Directory());
     };
     dirs->SetDirectory("C:\\PICTURES");
     EXPECT_TRUE(hadListing);
