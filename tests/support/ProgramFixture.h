@@ -40,11 +40,8 @@ protected:
 
     void TearDown() override
     {
-        // The main window's timer frees the splash screen at its first tick (the reference is
-        // left as it was); a test that ran the message loop long enough has seen that tick.
-        const bool splashFreedByTimer = shown_ && Form1 && !Form1->Timer2->Enabled();
         vcl::Application->DestroyComponents();
-        if (SplashForm && !splashFreedByTimer)
+        if (SplashForm && !splashFreedByTimer_)
             SplashForm->Free();
         SplashForm = nullptr;
         Form1 = nullptr;
@@ -64,8 +61,14 @@ protected:
         StartUp();
         Form1->IniEditor1->SetFileName("C:\\pictavo.ini");
         Form1->IniEditor1->SetFileLocation(PathInFileName);
+        // The main window's timer frees the splash screen at its first tick (the reference is
+        // left as it was); a test that runs the message loop long enough sees that tick.
+        splashFreedByTimer_ = false;
+        Form1->Timer2->OnTimer = [this, timer = Form1->Timer2->OnTimer](vcl::TObject* sender) {
+            timer(sender);
+            splashFreedByTimer_ = true;
+        };
         Form1->Show();
-        shown_ = true;
         EXPECT_TRUE(QTest::qWaitForWindowExposed(Form1->Handle()));
         QApplication::setActiveWindow(Form1->Handle());
         EXPECT_TRUE(QTest::qWaitForWindowActive(Form1->Handle()));
@@ -108,7 +111,7 @@ protected:
 
     std::filesystem::path root_;
     std::filesystem::path previousDir_;
-    bool shown_ = false;  // the main window was shown, so its timer may have freed the splash screen
+    bool splashFreedByTimer_ = false;
 };
 
 } // namespace testkit
