@@ -2,6 +2,8 @@
 // bitmap is decoded straight from the page cache and its pages go once the decoder is past them.
 #include "platform/formats/PictureFormats.h"
 
+#include "platform/base/FileDescriptor.h"
+
 #include <atomic>
 #include <csignal>
 #include <cerrno>
@@ -17,22 +19,6 @@
 
 namespace formats {
 namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 class Mapping {
 public:
@@ -178,8 +164,8 @@ std::optional<Error> readPictureFile(const std::string& hostPath, std::string_vi
 {
     // Without blocking: opening a FIFO waits for a writer otherwise. Anything but a regular file is
     // refused below, before a read could wait.
-    const Descriptor fd(::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (fd.get() < 0) {
+    const base::FileDescriptor fd(::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.Get() < 0) {
         const int error = errno;
         struct stat status;
         if (::stat(hostPath.c_str(), &status) == 0 && !S_ISREG(status.st_mode))  // a socket, for one
@@ -187,14 +173,14 @@ std::optional<Error> readPictureFile(const std::string& hostPath, std::string_vi
         return Error("Cannot open file " + std::string(name) + ": " + std::strerror(error));
     }
     struct stat opened;
-    if (::fstat(fd.get(), &opened) != 0)
+    if (::fstat(fd.Get(), &opened) != 0)
         return Error("Cannot read file " + std::string(name) + ": " + std::strerror(errno));
     if (!S_ISREG(opened.st_mode))
         return Error(quoted(name) + " is not a file");
     if (openedHook())
         openedHook()(hostPath);
-    if (const int flags = ::fcntl(fd.get(), F_GETFL); flags >= 0)
-        ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+    if (const int flags = ::fcntl(fd.Get(), F_GETFL); flags >= 0)
+        ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
     const auto size = static_cast<std::uint64_t>(opened.st_size);
     if (size > maxBytes)
         return Error(quoted(name) + " is too large: " + std::to_string(size) + " bytes, the limit is " +
@@ -204,7 +190,7 @@ std::optional<Error> readPictureFile(const std::string& hostPath, std::string_vi
     GuardedRange range{nullptr, 0};
     std::optional<GuardScope> guard;
     if (size > 0) {
-        if (void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.get(), 0); mapped != MAP_FAILED) {
+        if (void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.Get(), 0); mapped != MAP_FAILED) {
             mapping.emplace(mapped, size);
             range.begin = mapping->data();
             range.size = static_cast<std::size_t>(size);
@@ -220,14 +206,14 @@ std::optional<Error> readPictureFile(const std::string& hostPath, std::string_vi
     if (!mapping) {  // empty, or on a file system that cannot map it
         buffer.resize(static_cast<std::size_t>(size));
         int error = 0;
-        if (!readExactly(fd.get(), buffer, error))
+        if (!readExactly(fd.Get(), buffer, error))
             return error != 0 ? Error("Cannot read file " + std::string(name) + ": " + std::strerror(error))
                               : changedError(name);
     }
     const std::span<const std::uint8_t> bytes =
         mapping ? std::span(mapping->data(), static_cast<std::size_t>(size)) : std::span<const std::uint8_t>(buffer);
 
-    const auto changed = [&] { return range.shrank || !sameSize(fd.get(), opened); };
+    const auto changed = [&] { return range.shrank || !sameSize(fd.Get(), opened); };
     try {
         use(bytes, mapping ? ConsumedBytes(releaseMappedPages) : ConsumedBytes());
     } catch (...) {

@@ -1,6 +1,7 @@
 #include "platform/win/Profile.h"
 
 #include "platform/base/Exceptions.h"
+#include "platform/base/FileDescriptor.h"
 #include "platform/win/Drives.h"
 #include "platform/win/ProfileFile.h"
 #include "platform/win/TextCut.h"
@@ -42,32 +43,10 @@ std::string TooLargeReason(std::uintmax_t size)
            std::to_string(ProfileFile::kMaxBytes) + ")";
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int Get() const { return fd_; }
-    bool Close()
-    {
-        const int fd = std::exchange(fd_, -1);
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
 LoadedFile LoadFile(const fs::path& path)
 {
     // Non-blocking, so that a FIFO in the file's place cannot stall the program; it is refused below.
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    base::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.Get() < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return {LoadStatus::Missing, {}, {}};
@@ -203,7 +182,7 @@ int CreateTemporaryBeside(const fs::path& target, mode_t mode, fs::path& created
 
 void SyncDirectory(const fs::path& directory)
 {
-    FileDescriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    base::FileDescriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.Get() >= 0)
         ::fsync(fd.Get());
 }
@@ -224,7 +203,7 @@ std::string ReplaceFile(const fs::path& target, std::string_view bytes)
     RemoveStaleTemporaries(target);
     fs::path temporary;
     // A new file gets the usual permissions (the umask applies); an old one keeps its own.
-    FileDescriptor fd(CreateTemporaryBeside(target, exists ? 0600 : 0666, temporary));
+    base::FileDescriptor fd(CreateTemporaryBeside(target, exists ? 0600 : 0666, temporary));
     if (fd.Get() < 0)
         return std::strerror(errno);
     const bool written = (!exists || ::fchmod(fd.Get(), old.st_mode & 07777) == 0) &&
