@@ -11,6 +11,8 @@ packages=(
   pkg-config
   qt6-base-dev
   qt6-base-dev-tools
+  # Qt's platform interfaces, for drawing on 256-colour X displays
+  qt6-base-private-dev
   libgl-dev
   libxcb1-dev
   # tests, benchmarks, fuzzing

@@ -6,9 +6,13 @@
 #include <QPalette>
 #include <QScreen>
 #include <QSurfaceFormat>
+#include <QtPlugin>
 
 #include "platform/vcl/Application.h"
+#include "platform/vcl/PaletteIntegration.h"
 #include "platform/vcl/Screen.h"
+
+Q_IMPORT_PLUGIN(PaletteIntegrationPlugin)
 
 namespace vcl {
 
@@ -29,7 +33,8 @@ void FilterToolkitMessages(QtMsgType type, const QMessageLogContext& context, co
 }
 
 // Qt's X11 windows are drawn through an image in the screen's own pixel format. It has none for
-// fewer than 15 bits per pixel, and at 15 and 16 bits it draws the glyphs of bitmap faces out of
+// fewer than 15 bits per pixel (a display of 8 bits gets the program's own integration before the
+// application starts, see PaletteIntegration.h), and at 15 and 16 bits it draws the glyphs of bitmap faces out of
 // place; windows of 8 bits a colour and alpha get a 32-bit visual where the screen offers one.
 bool PrepareDisplay()
 {
@@ -48,8 +53,8 @@ bool PrepareDisplay()
         QSurfaceFormat::setDefaultFormat(format);
         return true;
     }
-    std::fprintf(stderr, "%s: cannot draw on this display: it has %d bits per pixel, and windows need at least 15 "
-                         "(a TrueColor display of 16 or 24 bits).\n",
+    std::fprintf(stderr, "%s: cannot draw on this display: it has %d bits per pixel, and windows need 8 "
+                         "(256 colours) or at least 15 (a TrueColor display of 16 or 24 bits).\n",
                  qPrintable(QCoreApplication::applicationName()), depth);
     return false;
 }
@@ -64,8 +69,10 @@ bool InitApplication(int& argc, char** argv)
     }();
     (void)filtering;
     if (!QApplication::instance()) {
+        ChoosePaletteDisplay();
         static QApplication* app = new QApplication(argc, argv);
         (void)app;
+        ForgetPaletteDisplayChoice();
     }
     QApplication::setStyle("Windows");
     QPalette classic;

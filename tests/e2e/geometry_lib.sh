@@ -61,7 +61,18 @@ pixel_is_not() { ! pixel_is "$@"; }
 # Whether a rectangle X Y W H of a screenshot holds a pixel of the colour "R,G,B".
 has_colour() {
   local shot="$1" x="$2" y="$3" w="$4" h="$5" rgb="$6"
-  /usr/bin/convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage -depth 8 -unique-colors txt:- | grep -q "($rgb)"
+  # grep reads to the end: with -q it would stop at the first match, and the pipe's failure
+  # (convert's broken pipe) would read as "not found".
+  /usr/bin/convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage -depth 8 -unique-colors txt:- | grep "($rgb)" >/dev/null
+}
+
+# The width of the yellow (255,255,0) pixels in a rectangle X Y W H of a screenshot, from the
+# leftmost to the rightmost; 0 for none.
+yellow_width() {
+  local shot="$1" x="$2" y="$3" w="$4" h="$5"
+  /usr/bin/convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage -depth 8 txt:- |
+    awk -F'[,:]' '/\(255,255,0\)/ { if (min == "" || $1 < min) min = $1; if ($1 > max) max = $1 }
+      END { print (min == "") ? 0 : max - min + 1 }'
 }
 
 # "W H" of a form's client area as its description gives it, in screen pixels.

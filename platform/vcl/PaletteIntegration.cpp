@@ -1,0 +1,178 @@
+// Built into the program as a static platform plugin.
+#define QT_STATICPLUGIN
+#include "platform/vcl/PaletteIntegration.h"
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include <QGuiApplication>
+#include <QWindow>
+#include <qpa/qplatformintegration.h>
+#include <qpa/qplatformintegrationfactory_p.h>
+#include <qpa/qplatformintegrationplugin.h>
+#include <qpa/qplatformnativeinterface.h>
+#include <qpa/qplatformwindow.h>
+#include <xcb/xcb.h>
+
+#include "platform/vcl/PaletteBackingStore.h"
+#include "platform/vcl/PaletteColormap.h"
+
+namespace vcl {
+
+namespace {
+
+constexpr char kPlatform[] = "pictavo-palette";
+constexpr char kPlatformVariable[] = "QT_QPA_PLATFORM";
+
+// What the platform variable held before the choice, while the choice stands.
+std::optional<QByteArray>& Replaced()
+{
+    static std::optional<QByteArray> replaced;
+    return replaced;
+}
+
+// Everything goes to Qt's X11 integration except the backing stores of 8-bit windows.
+class PaletteIntegration : public QPlatformIntegration {
+public:
+    explicit PaletteIntegration(std::unique_ptr<QPlatformIntegration> x11) : x11_(std::move(x11)) {}
+
+    QPlatformBackingStore* createPlatformBackingStore(QWindow* window) const override
+    {
+        xcb_connection_t* connection = Connection();
+        if (connection && window->handle() && IsPaletteWindow(connection, static_cast<xcb_window_t>(window->winId()))) {
+            if (!colormaps_)
+                colormaps_ = std::make_unique<PaletteColormaps>(connection);
+            return new PaletteBackingStore(window, connection, *colormaps_);
+        }
+        return x11_->createPlatformBackingStore(window);
+    }
+
+    bool hasCapability(Capability cap) const override { return x11_->hasCapability(cap); }
+    QPlatformPixmap* createPlatformPixmap(QPlatformPixmap::PixelType type) const override { return x11_->createPlatformPixmap(type); }
+    QPlatformWindow* createPlatformWindow(QWindow* window) const override { return x11_->createPlatformWindow(window); }
+    QPlatformWindow* createForeignWindow(QWindow* window, WId id) const override { return x11_->createForeignWindow(window, id); }
+#ifndef QT_NO_OPENGL
+    QPlatformOpenGLContext* createPlatformOpenGLContext(QOpenGLContext* context) const override
+    {
+        return x11_->createPlatformOpenGLContext(context);
+    }
+    QOpenGLContext::OpenGLModuleType openGLModuleType() override { return x11_->openGLModuleType(); }
+#endif
+    QPlatformSharedGraphicsCache* createPlatformSharedGraphicsCache(const char* id) const override
+    {
+        return x11_->createPlatformSharedGraphicsCache(id);
+    }
+    QPaintEngine* createImagePaintEngine(QPaintDevice* device) const override { return x11_->createImagePaintEngine(device); }
+    QAbstractEventDispatcher* createEventDispatcher() const override { return x11_->createEventDispatcher(); }
+    void initialize() override { x11_->initialize(); }
+    void destroy() override { x11_->destroy(); }
+    QPlatformFontDatabase* fontDatabase() const override { return x11_->fontDatabase(); }
+#ifndef QT_NO_CLIPBOARD
+    QPlatformClipboard* clipboard() const override { return x11_->clipboard(); }
+#endif
+#if QT_CONFIG(draganddrop)
+    QPlatformDrag* drag() const override { return x11_->drag(); }
+#endif
+    QPlatformInputContext* inputContext() const override { return x11_->inputContext(); }
+#if QT_CONFIG(accessibility)
+    QPlatformAccessibility* accessibility() const override { return x11_->accessibility(); }
+#endif
+    QPlatformNativeInterface* nativeInterface() const override { return x11_->nativeInterface(); }
+    QPlatformServices* services() const override { return x11_->services(); }
+    QVariant styleHint(StyleHint hint) const override { return x11_->styleHint(hint); }
+    Qt::WindowState defaultWindowState(Qt::WindowFlags flags) const override { return x11_->defaultWindowState(flags); }
+    Qt::KeyboardModifiers queryKeyboardModifiers() const override { return x11_->queryKeyboardModifiers(); }
+    QList<int> possibleKeys(const QKeyEvent* event) const override { return x11_->possibleKeys(event); }
+    QStringList themeNames() const override { return x11_->themeNames(); }
+    QPlatformTheme* createPlatformTheme(const QString& name) const override { return x11_->createPlatformTheme(name); }
+    QPlatformOffscreenSurface* createPlatformOffscreenSurface(QOffscreenSurface* surface) const override
+    {
+        return x11_->createPlatformOffscreenSurface(surface);
+    }
+#ifndef QT_NO_SESSIONMANAGER
+    QPlatformSessionManager* createPlatformSessionManager(const QString& id, const QString& key) const override
+    {
+        return x11_->createPlatformSessionManager(id, key);
+    }
+#endif
+    void sync() override { x11_->sync(); }
+    void setApplicationIcon(const QIcon& icon) const override { x11_->setApplicationIcon(icon); }
+    void beep() const override { x11_->beep(); }
+    void quit() const override { x11_->quit(); }
+#if QT_CONFIG(vulkan)
+    QPlatformVulkanInstance* createPlatformVulkanInstance(QVulkanInstance* instance) const override
+    {
+        return x11_->createPlatformVulkanInstance(instance);
+    }
+#endif
+
+private:
+    xcb_connection_t* Connection() const
+    {
+        QPlatformNativeInterface* native = x11_->nativeInterface();
+        return native ? static_cast<xcb_connection_t*>(native->nativeResourceForIntegration("connection")) : nullptr;
+    }
+
+    std::unique_ptr<QPlatformIntegration> x11_;
+    mutable std::unique_ptr<PaletteColormaps> colormaps_;
+};
+
+int DefaultDepth()
+{
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    int depth = 0;
+    if (!xcb_connection_has_error(connection)) {
+        auto it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+        for (int i = 0; it.rem && i < screenNumber; ++i)
+            xcb_screen_next(&it);
+        if (it.rem)
+            depth = it.data->root_depth;
+    }
+    xcb_disconnect(connection);
+    return depth;
+}
+
+} // namespace
+
+// Found by Qt's platform loader under the name kPlatform (see PaletteIntegration.json).
+class PaletteIntegrationPlugin : public QPlatformIntegrationPlugin {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QPlatformIntegrationFactoryInterface_iid FILE "PaletteIntegration.json")
+public:
+    QPlatformIntegration* create(const QString& key, const QStringList& parameters, int& argc, char** argv) override
+    {
+        if (key.compare(QLatin1String(kPlatform), Qt::CaseInsensitive) != 0)
+            return nullptr;
+        std::unique_ptr<QPlatformIntegration> x11(QPlatformIntegrationFactory::create(
+            QStringLiteral("xcb"), parameters, argc, argv, qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH")));
+        return x11 ? new PaletteIntegration(std::move(x11)) : nullptr;
+    }
+};
+
+void ChoosePaletteDisplay()
+{
+    const QByteArray platform = qgetenv(kPlatformVariable);
+    if (!platform.isEmpty() && platform != "xcb")
+        return;
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || DefaultDepth() != 8)
+        return;
+    Replaced() = platform;
+    qputenv(kPlatformVariable, kPlatform);
+}
+
+void ForgetPaletteDisplayChoice()
+{
+    if (!Replaced())
+        return;
+    if (Replaced()->isEmpty())
+        qunsetenv(kPlatformVariable);
+    else
+        qputenv(kPlatformVariable, *Replaced());
+    Replaced().reset();
+}
+
+} // namespace vcl
+
+#include "PaletteIntegration.moc"
