@@ -74,4 +74,18 @@ std::uint8_t DisplayPalette::Pixel(QRgb rgb)
     return pixels_[static_cast<std::size_t>(nearest)];
 }
 
+void DisplayPalette::Convert(const QRgb* in, std::uint8_t* out, int count)
+{
+    // Windows are drawn in runs of one colour: look each run up once.
+    QRgb last = 0;
+    std::uint8_t pixel = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i == 0 || in[i] != last) {
+            last = in[i];
+            pixel = Pixel(last);
+        }
+        out[i] = pixel;
+    }
+}
+
 } // namespace vcl

@@ -23,6 +23,9 @@ public:
     // the palette.
     std::uint8_t Pixel(QRgb rgb);
 
+    // Pixel() of each of count colours, into out.
+    void Convert(const QRgb* in, std::uint8_t* out, int count);
+
     std::size_t Size() const { return colours_.size(); }
 
 private:

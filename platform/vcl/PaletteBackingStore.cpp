@@ -141,9 +141,7 @@ void PaletteBackingStore::Put(xcb_window_t window, const Target& target, const Q
         rows_.assign(rowBytes * static_cast<std::size_t>(rows), 0);
         for (int r = 0; r < rows; ++r) {
             const auto* in = reinterpret_cast<const QRgb*>(image_.constScanLine(top + r)) + source.left();
-            std::uint8_t* out = rows_.data() + rowBytes * static_cast<std::size_t>(r);
-            for (int x = 0; x < source.width(); ++x)
-                out[x] = palette.Pixel(in[x]);
+            palette.Convert(in, rows_.data() + rowBytes * static_cast<std::size_t>(r), source.width());
         }
         xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, target.gc, static_cast<std::uint16_t>(source.width()),
                       static_cast<std::uint16_t>(rows), static_cast<std::int16_t>(to.x()),

@@ -57,6 +57,17 @@ TEST(DisplayPalette, OtherColoursTakeTheNearest)
         EXPECT_EQ(palette.Pixel(c.colour), reference.Pixel(c.nearest)) << std::hex << c.colour;
 }
 
+TEST(DisplayPalette, ARowConvertsColourByColour)
+{
+    DisplayPalette palette = Shuffled(DisplayPaletteColours());
+    const QRgb row[] = {qRgb(0, 0, 0), qRgb(0, 0, 0), qRgb(0xC0, 0xC0, 0xC0), qRgb(0xC1, 0xC0, 0xC0), qRgb(0, 0, 0),
+                        qRgb(0xFF, 0xFF, 0)};
+    std::uint8_t out[std::size(row)] = {};
+    palette.Convert(row, out, static_cast<int>(std::size(row)));
+    for (std::size_t i = 0; i < std::size(row); ++i)
+        EXPECT_EQ(out[i], palette.Pixel(row[i])) << i;
+}
+
 TEST(DisplayPalette, AColormapWithFewColoursStillGivesOne)
 {
     DisplayPalette palette({qRgb(0, 0, 0), qRgb(255, 255, 255)}, {7, 9});
