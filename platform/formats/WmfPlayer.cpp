@@ -50,7 +50,9 @@ void Player::play(QPainter& painter, const QRectF& target, QSize natural)
     initial.mapping.viewportExt = {double(natural.width()), double(natural.height())};
     initial.mapping.deviceScale = {target.width() / natural.width(), target.height() / natural.height()};
     initial.mapping.deviceOrigin = target.topLeft();
+    surface_ = PixelSurface::of(painter);
     run(initial);
+    surface_.reset();
     painter_ = nullptr;
 }
 
@@ -89,6 +91,7 @@ void Player::run(DeviceContext initial)
     freed_.clear();
     font_.reset();
     failure_.reset();
+    shapeState_.reset();
     held_ = 0;
     for (current_ = 0; current_ < data_.records.size() && !failure_; ++current_) {
         const Record& record = data_.records[current_];
@@ -435,6 +438,8 @@ void Player::applyClip()
 {
     if (!painter_)
         return;
+    if (surface_)
+        surface_->setClip(dc_.clip);
     if (callerClipped_)
         painter_->setClipPath(callerClip_);
     if (dc_.clip)

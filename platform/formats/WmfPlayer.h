@@ -20,6 +20,7 @@
 #include "platform/formats/WmfData.h"
 #include "platform/formats/WmfDeviceContext.h"
 #include "platform/formats/WmfRasterOps.h"
+#include "platform/formats/WmfSurface.h"
 
 namespace formats::wmf {
 
@@ -76,6 +77,11 @@ private:
     void fail(std::string reason);
     void failTooLarge();
     void prepareShape(bool fill);
+    // Anything but prepareShape that changes the painter's pen, brush or modes says so here.
+    void painterStateChanged() { shapeState_.reset(); }
+    // Fill a rectangle of device pixels with what prepareShape set.
+    void fillWithPen(const QRect& r);
+    void fillWithBrush(const QRect& r);
     QPen qtPen() const;
     QBrush qtBrush(const Brush& brush) const;
     QRectF insideFrame(QRectF rect) const;
@@ -142,6 +148,27 @@ private:
     std::optional<QFont> font_;  // the selected font at the current mapping's size
     QPainterPath callerClip_;
     bool callerClipped_ = false;
+
+    // The device context's settings that prepareShape last gave the painter: setting a pen or a
+    // brush costs the painter far more than comparing these, and most shapes share them.
+    struct ShapeState {
+        bool fill = false;
+        int penStyle = 0, penWidth = 0;
+        QRgb penColor = 0;
+        int brushStyle = 0, hatch = 0;
+        QRgb brushColor = 0;
+        qint64 pattern = 0;
+        int rop2 = 0;
+        QPointF origin;
+        int bkMode = 0;
+        QRgb bkColor = 0;
+        bool operator==(const ShapeState&) const = default;
+    };
+    std::optional<ShapeState> shapeState_;
+    // The picture's pixels when the painter allows writing them directly, and the pen's and
+    // the brush's colours when prepareShape left them plain enough to write so.
+    std::optional<PixelSurface> surface_;
+    std::optional<QRgb> directPen_, directBrush_;
 };
 
 } // namespace formats::wmf

@@ -144,6 +144,7 @@ void Player::blit(std::uint32_t rop, QRectF dest, bool mirrorX, bool mirrorY, co
     if (!admit(dest, sourceWork) || op->raster.leavesDestination)
         return;
     painter_->setCompositionMode(op->raster.mode);
+    painterStateChanged();
     painter_->setBackgroundMode(dc_.bkMode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
     painter_->setBackground(QColor(dc_.resolve(dc_.bkColor)));
     painter_->setBrushOrigin(dc_.mapping.deviceOrigin);  // patterns start at the picture's corner

@@ -65,6 +65,21 @@ QBrush Player::qtBrush(const Brush& b) const
 
 void Player::prepareShape(bool fill)
 {
+    ShapeState state{.fill = fill,
+                     .penStyle = dc_.pen.style,
+                     .penWidth = penWidth(),
+                     .penColor = dc_.resolve(dc_.pen.color),
+                     .brushStyle = dc_.brush.style,
+                     .hatch = dc_.brush.hatch,
+                     .brushColor = dc_.resolve(dc_.brush.color),
+                     .pattern = dc_.brush.pattern.cacheKey(),
+                     .rop2 = dc_.rop2,
+                     .origin = dc_.mapping.deviceOrigin,
+                     .bkMode = dc_.bkMode,
+                     .bkColor = dc_.resolve(dc_.bkColor)};
+    if (shapeState_ == state)
+        return;
+    shapeState_ = state;
     RasterMode raster = rasterModeForRop2(dc_.rop2);
     QPen pen = qtPen();
     QBrush brush = fill ? qtBrush(dc_.brush) : QBrush(Qt::NoBrush);
@@ -76,10 +91,30 @@ void Player::prepareShape(bool fill)
     }
     painter_->setPen(pen);
     painter_->setBrush(brush);
+    bool direct = surface_ && raster.mode == QPainter::CompositionMode_SourceOver;
+    auto plain = [&](const QColor& color) { return direct && color.alpha() == 255 ? std::optional(color.rgb()) : std::nullopt; };
+    directPen_ = pen.style() == Qt::SolidLine ? plain(pen.color()) : std::nullopt;
+    directBrush_ = brush.style() == Qt::SolidPattern ? plain(brush.color()) : std::nullopt;
     painter_->setBrushOrigin(dc_.mapping.deviceOrigin);  // patterns start at the picture's corner
     painter_->setCompositionMode(raster.mode);
     painter_->setBackgroundMode(dc_.bkMode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
     painter_->setBackground(QColor(dc_.resolve(dc_.bkColor)));
+}
+
+void Player::fillWithPen(const QRect& r)
+{
+    if (directPen_)
+        surface_->fill(r, *directPen_);
+    else
+        painter_->fillRect(r, painter_->pen().color());
+}
+
+void Player::fillWithBrush(const QRect& r)
+{
+    if (directBrush_)
+        surface_->fill(r, *directBrush_);
+    else
+        painter_->fillRect(r, painter_->brush());
 }
 
 // The half of a wide pen that falls outside a figure's rectangle, for PS_INSIDEFRAME.
@@ -126,10 +161,9 @@ void Player::drawPolygons(const std::vector<QPolygon>& polygons)
     if (outline.isEmpty() || !admitPath(outline, true))
         return;
     prepareShape(true);
-    QBrush brush = painter_->brush();
-    if (brush.style() != Qt::NoBrush) {
+    if (painter_->brush().style() != Qt::NoBrush) {
         scanPolygons(polygons, dc_.polyFillMode == WINDING, scanArea(),
-                     [&](int y, int left, int right) { painter_->fillRect(QRect(left, y, right - left, 1), brush); });
+                     [&](int y, int left, int right) { fillWithBrush(QRect(left, y, right - left, 1)); });
     }
     if (thinSolidPen()) {
         for (const QPolygon& polygon : polygons)
@@ -137,6 +171,7 @@ void Player::drawPolygons(const std::vector<QPolygon>& polygons)
         return;
     }
     painter_->setBrush(Qt::NoBrush);
+    painterStateChanged();
     painter_->drawPath(outline);
 }
 
@@ -160,11 +195,10 @@ bool Player::thinSolidPen() const
 // One-pixel solid lines come from our own line scanner: Qt's choice of pixels differs from GDI's.
 void Player::strokeThin(const QPolygon& points, bool closed)
 {
-    QColor color = painter_->pen().color();
     QRect within = scanArea();
     qsizetype n = points.size();
     for (qsizetype i = 0; i + 1 < n + (closed ? 1 : 0); ++i)
-        scanLine(points[i], points[(i + 1) % n], within, [&](const QRect& r) { painter_->fillRect(r, color); });
+        scanLine(points[i], points[(i + 1) % n], within, [&](const QRect& r) { fillWithPen(r); });
 }
 
 void Player::drawLines(const QPolygon& points)
@@ -233,9 +267,33 @@ void Player::drawPolyPolygon(const Params& p)
 
 void Player::drawRectangle(const Params& p)
 {
-    QPainterPath path;
-    path.addRect(gdiFigure(insideFrame(deviceRect(p.i16(3), p.i16(2), p.i16(1), p.i16(0)))));
-    drawPath(path, true);
+    QRectF figure = gdiFigure(insideFrame(deviceRect(p.i16(3), p.i16(2), p.i16(1), p.i16(0))));
+    int style = dc_.pen.style & PS_STYLE_MASK;
+    RasterMode raster = rasterModeForRop2(dc_.rop2);
+    // With a thin pen (or none) whose pixels cover the fill's where they meet, and no raster
+    // operation that would mix the two, the rectangle is its fill and four runs of its outline:
+    // the pixels that the painter's own rectangle path takes, without building one.
+    bool plain = raster.mode == QPainter::CompositionMode_SourceOver && (thinSolidPen() || style == PS_NULL);
+    if (!plain || figure.width() < 1 || figure.height() < 1) {
+        QPainterPath path;
+        path.addRect(figure);
+        drawPath(path, true);
+        return;
+    }
+    if (!admit(figure.adjusted(0, 0, 1, 1), 5))
+        return;
+    prepareShape(true);
+    QRect inside = figure.toRect();
+    inside.setSize(figure.size().toSize());  // the fill leaves out the last row and column
+    if (painter_->brush().style() != Qt::NoBrush)
+        fillWithBrush(inside);
+    if (style == PS_NULL)
+        return;
+    int left = inside.left(), top = inside.top(), right = left + inside.width(), bottom = top + inside.height();
+    fillWithPen(QRect(left, top, right - left + 1, 1));
+    fillWithPen(QRect(left, bottom, right - left + 1, 1));
+    fillWithPen(QRect(left, top + 1, 1, bottom - top - 1));
+    fillWithPen(QRect(right, top + 1, 1, bottom - top - 1));
 }
 
 void Player::drawRoundRect(const Params& p)
@@ -272,15 +330,12 @@ void Player::drawRounded(const QRectF& rect, QSizeF corner)
     if (!admitPath(bounds, true))
         return;
     prepareShape(true);
-    QBrush brush = painter_->brush();
-    QColor pen = painter_->pen().color();
+    bool filled = painter_->brush().style() != Qt::NoBrush;
     auto fill = [&](int y, int left, int right) {
-        if (brush.style() != Qt::NoBrush)
-            painter_->fillRect(QRect(left, y, right - left, 1), brush);
+        if (filled)
+            fillWithBrush(QRect(left, y, right - left, 1));
     };
-    std::function<void(int, int, int)> outline = [&](int y, int left, int right) {
-        painter_->fillRect(QRect(left, y, right - left, 1), pen);
-    };
+    std::function<void(int, int, int)> outline = [&](int y, int left, int right) { fillWithPen(QRect(left, y, right - left, 1)); };
     QSize size(int(std::lround(std::min(corner.width(), 65536.0))), int(std::lround(std::min(corner.height(), 65536.0))));
     scanRoundRect(rect.toRect(), size, scanArea(), fill, style == PS_NULL ? nullptr : &outline);
 }
@@ -332,6 +387,7 @@ void Player::setPixel(const Params& p)
     if (!admit(pixel))
         return;
     painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painterStateChanged();
     painter_->fillRect(pixel, QColor(dc_.resolve(p.u32(0))));
 }
 
@@ -343,6 +399,7 @@ void Player::fillRegion(const Region& region, const QBrush& brush, std::optional
     if (!admit(device.boundingRect(), std::uint64_t(device.rectCount())))
         return;
     painter_->setCompositionMode(mode.value_or(QPainter::CompositionMode_SourceOver));
+    painterStateChanged();
     painter_->setBackgroundMode(dc_.bkMode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
     painter_->setBackground(QColor(dc_.resolve(dc_.bkColor)));
     painter_->setBrushOrigin(dc_.mapping.deviceOrigin);  // patterns start at the picture's corner
@@ -368,6 +425,7 @@ void Player::frameRegion(const Params& p)
         return;
     QBrush qb = qtBrush(*brush);
     painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painterStateChanged();
     for (const QRect& r : frame)
         painter_->fillRect(r, qb);
 }

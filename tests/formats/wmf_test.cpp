@@ -652,6 +652,80 @@ TEST(Wmf, SetPixel)
     EXPECT_EQ(count(image, white), 99);
 }
 
+// ---- Drawing straight into the picture's pixels -------------------------------------------------
+
+namespace {
+
+// Figures of every kind in pens, brushes, raster operations and clips that change as they go.
+Bytes mixedDrawing()
+{
+    WmfBuilder b = canvas(200, 150);
+    b.createPen(PS_SOLID, 0, rgb(200, 0, 0)).createPen(PS_DASH, 0, rgb(0, 128, 0)).createPen(PS_NULL, 0, 0);
+    b.createPen(PS_SOLID, 4, rgb(0, 0, 0)).createBrush(BS_SOLID, rgb(10, 200, 30));
+    b.createBrush(BS_HATCHED, rgb(50, 50, 250), 3).createBrush(BS_NULL, 0).createRegion({{20, 20, 180, 130}});
+    std::uint32_t state = 7;
+    auto next = [&](int range) { return int((state = state * 1664525u + 1013904223u) >> 8) % range; };
+    const int rops[] = {13, 13, 7, 6, 1, 16, 9};
+    for (int i = 0; i < 600; ++i) {
+        if (i % 17 == 0)
+            b.selectObject(next(4));
+        if (i % 13 == 0)
+            b.selectObject(4 + next(3));
+        if (i % 29 == 0)
+            b.setRop2(rops[next(7)]);
+        if (i % 31 == 0)
+            b.setBkMode(1 + next(2)).setBkColor(rgb(next(256), next(256), next(256)));
+        if (i % 100 == 0)
+            b.selectClipRegion(7);
+        if (i % 100 == 50)
+            b.selectClipRegion(100);  // an empty slot: no clip
+        if (i % 47 == 0)
+            b.saveDC().intersectClipRect(next(100), next(75), 100 + next(100), 75 + next(75));
+        if (i % 47 == 30)
+            b.restoreDC(-1);
+        int x = next(210) - 5, y = next(160) - 5;
+        switch (next(5)) {
+        case 0: b.rectangle(x, y, x + next(30) - 3, y + next(30) - 3); break;
+        case 1: b.polygon({x, y, x + next(25), y + next(25), x - next(15), y + next(20)}); break;
+        case 2: b.moveTo(x, y).lineTo(next(200), next(150)); break;
+        case 3: b.polyline({x, y, x + next(40), y, x + next(40), y + next(40)}); break;
+        default: b.ellipse(x, y, x + next(20), y + next(20)); break;
+        }
+    }
+    return b.build(9);
+}
+
+// Played onto a white image of format, shifted and clipped as a caller that draws one tile does.
+QImage playedInto(const WmfPicture& picture, QImage::Format format)
+{
+    QImage image(230, 170, format);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.translate(12, 9);
+    painter.setClipRect(QRect(-5, 3, 180, 140));
+    picture.play(painter, QRectF(0, 0, 200, 150));
+    painter.end();
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+// Runs of plain colour go straight into a 32-bit image's pixels; a 24-bit image takes everything
+// through the painter. Both give the same picture.
+TEST(Wmf, PixelsWrittenDirectlyMatchThePainters)
+{
+    WmfPicture picture = parsed(mixedDrawing());
+    QImage direct = playedInto(picture, QImage::Format_RGB32);
+    QImage painted = playedInto(picture, QImage::Format_RGB888);
+    EXPECT_GT(direct.width() * direct.height() - count(direct, white), 5000);  // it draws
+    int differ = 0;
+    for (int y = 0; y < direct.height(); ++y)
+        for (int x = 0; x < direct.width(); ++x)
+            differ += direct.pixel(x, y) != painted.pixel(x, y);
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(direct.pixel(6, 50), white);  // the caller's clip
+}
+
 // ---- Hostile input ----------------------------------------------------------------------------
 
 TEST(Wmf, EndlessFullFillsAreTooComplexToDraw)

@@ -1,0 +1,38 @@
+#pragma once
+// The picture's own pixels, for the runs of opaque colour that the player's scanners produce:
+// writing them straight into a 32-bit image saves the painter's cost per call, which is most of
+// the time that a file of many small figures takes. Only where the painter would do the same:
+// no transformation but a whole-pixel shift, full opacity, and a clip made of rectangles.
+#include <optional>
+#include <vector>
+
+#include <QPainter>
+#include <QRect>
+#include <QRegion>
+#include <QRgb>
+
+namespace formats::wmf {
+
+class PixelSurface {
+public:
+    // The surface under painter, or nothing when the painter draws anywhere else or otherwise.
+    static std::optional<PixelSurface> of(QPainter& painter);
+
+    // What the records may draw on, in the painter's coordinates: the caller's clip with the
+    // records' own (none: all of the image).
+    void setClip(const std::optional<QRegion>& clip);
+
+    // Fills r (the painter's coordinates) with color, as CompositionMode_SourceOver would.
+    void fill(const QRect& r, QRgb color);
+
+private:
+    uchar* bits_ = nullptr;
+    qsizetype bytesPerLine_ = 0;
+    QPoint shift_;      // from the painter's coordinates to the image's
+    QRect bounds_;      // the image, in the painter's coordinates
+    std::optional<QRect> callerClip_;
+    std::vector<QRect> clip_;  // where fills land
+    QRect clipBounds_;
+};
+
+} // namespace formats::wmf
