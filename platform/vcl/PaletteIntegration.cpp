@@ -7,6 +7,7 @@
 #include <optional>
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWindow>
 #include <qpa/qplatformintegration.h>
 #include <qpa/qplatformintegrationfactory_p.h>
@@ -39,8 +40,11 @@ public:
 
     QPlatformBackingStore* createPlatformBackingStore(QWindow* window) const override
     {
+        // A window not created yet will have the screen's own visual.
         xcb_connection_t* connection = Connection();
-        if (connection && window->handle() && IsPaletteWindow(connection, static_cast<xcb_window_t>(window->winId()))) {
+        const bool palette = connection && (window->handle() ? IsPaletteWindow(connection, static_cast<xcb_window_t>(window->winId()))
+                                                             : window->screen() && window->screen()->depth() == 8);
+        if (palette) {
             if (!colormaps_)
                 colormaps_ = std::make_unique<PaletteColormaps>(connection);
             return new PaletteBackingStore(window, connection, *colormaps_);
