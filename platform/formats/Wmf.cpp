@@ -107,16 +107,17 @@ ErrorOr<WmfPicture> WmfPicture::parse(std::span<const std::uint8_t> bytes, const
     auto data = std::make_shared<Data>();
     data->bytes.assign(bytes.begin(), bytes.end());
     offset += headerSize;
-    bool full = false;
-    const bool ended = walkRecords(bytes, offset, [&](std::uint16_t function, std::size_t at, std::uint32_t words) {
-        Record record{.function = function, .offset = at, .words = words};
-        record.wellFormed = paramsFit(function, data->params(record));
-        full = full || !budget.take(sizeof(Record));
-        if (!full)
-            data->records.push_back(record);
-    });
-    if (full)
+    // Counted first, so that the list takes its memory once, and the budget sees it before.
+    std::size_t count = 0;
+    walkRecords(bytes, offset, [&](std::uint16_t, std::size_t, std::uint32_t) { ++count; });
+    if (!budget.take(std::uint64_t(count) * sizeof(Record)))
         return tooLarge(budget);
+    data->records.reserve(count);
+    const bool ended = walkRecords(bytes, offset, [&](std::uint16_t function, std::size_t at, std::uint32_t words) {
+        Record record{.function = function, .words = words, .offset = at};
+        record.wellFormed = paramsFit(function, data->params(record));
+        data->records.push_back(record);
+    });
     if (data->records.empty() && !ended)
         return Error("Metafile has no records");
 

@@ -108,9 +108,9 @@ constexpr std::uint32_t SRCCOPY = 0x00CC0020, PATCOPY = 0x00F00021;
 // A record: its function and its parameter words (the record less its size and function).
 struct Record {
     std::uint16_t function = META_EOF;
-    std::size_t offset = 0;    // of the first parameter byte in the metafile
-    std::uint32_t words = 0;   // number of parameter words
     bool wellFormed = true;    // parameters fit the record (checked once, when parsing)
+    std::uint32_t words = 0;   // number of parameter words
+    std::size_t offset = 0;    // of the first parameter byte in the metafile
     // Its bitmap among the picture's decoded ones (decoded once, when parsing), or one of these.
     static constexpr std::int32_t notDecoded = -2, noBitmap = -1;
     std::int32_t bitmap = notDecoded;

@@ -64,17 +64,20 @@ void PixelSurface::setClip(const std::optional<QRegion>& clip)
 
 void PixelSurface::fill(const QRect& r, QRgb color)
 {
-    if (!r.intersects(clipBounds_))
+    // Inclusive edges, as QRect keeps them; called for every run, so without QRect's own calls.
+    const int left = r.left(), top = r.top(), right = r.right(), bottom = r.bottom();
+    if (left > right || top > bottom || right < clipBounds_.left() || left > clipBounds_.right()
+        || bottom < clipBounds_.top() || top > clipBounds_.bottom())
         return;
     color |= 0xFF000000u;
     for (const QRect& c : clip_) {
-        QRect part = r & c;
-        if (part.isEmpty())
+        const int x0 = std::max(left, c.left()), x1 = std::min(right, c.right());
+        const int y0 = std::max(top, c.top()), y1 = std::min(bottom, c.bottom());
+        if (x0 > x1 || y0 > y1)
             continue;
-        part.translate(shift_);
-        for (int y = part.top(); y <= part.bottom(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(bits_ + y * bytesPerLine_) + part.left();
-            std::fill(row, row + part.width(), color);
+        for (int y = y0; y <= y1; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(bits_ + qsizetype(y + shift_.y()) * bytesPerLine_) + (x0 + shift_.x());
+            std::fill(row, row + (x1 - x0 + 1), color);
         }
     }
 }
