@@ -1,15 +1,18 @@
 // A scroll step in the enlarged view, through the real main window and view: an 8000 x 8000
 // metafile of 100,000 records against an 8000 x 8000 24-bit bitmap. Each iteration moves the
 // vertical scroll bar by 60 pixels (down to the end, then up again) and repaints the view; 400
-// steps are three sweeps. Counters: the opening's first paint, the median and the slowest step.
-// Run under a display (xvfb-run -s "-screen 0 1920x1080x24") for a screen-sized view.
+// steps are three sweeps. The metafile is scrolled twice: at once after opening, faster than its
+// tiles can be drawn ahead, and after a first step and a look of a few seconds, as a user would,
+// while the workers draw the tiles ahead. Counters: the opening's first paint, the median and the
+// slowest step. Run under a display (xvfb-run -s "-screen 0 1920x1080x24") for a screen-sized view.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <vector>
 #include <filesystem>
+#include <thread>
+#include <vector>
 #include <fstream>
 #include <string>
 
@@ -55,7 +58,7 @@ void WriteBitmap(const fs::path& path)
     image.save(QString::fromStdString(path.string()), "BMP");
 }
 
-void ScrollStep(benchmark::State& state, const std::string& dosPath)
+void ScrollStep(benchmark::State& state, const std::string& dosPath, std::chrono::seconds look)
 {
     Form1->Image1->Picture().LoadFromFile(dosPath);
     Form1->Image1Click(Form1->Image1);
@@ -67,6 +70,13 @@ void ScrollStep(benchmark::State& state, const std::string& dosPath)
     const auto opened = Clock::now();
     ViewForm->Repaint();
     state.counters["open_ms"] = ms(Clock::now() - opened);
+    if (look.count() > 0) {
+        bar.SetPosition(60);
+        ViewForm->Repaint();
+        bar.SetPosition(0);
+        ViewForm->Repaint();
+        std::this_thread::sleep_for(look);
+    }
     std::vector<double> steps;
     const int end = kSide - ViewForm->ClientHeight();
     int position = 0, step = 60;
@@ -104,9 +114,12 @@ int main(int argc, char** argv)
     WriteBitmap(fs::path(base) / "big.bmp");
     const std::string wmf = win::HostToDosPath(fs::path(base) / "big.wmf");
     const std::string bmp = win::HostToDosPath(fs::path(base) / "big.bmp");
-    benchmark::RegisterBenchmark("ViewScrollStep/metafile-8000x8000-100k-records", [&](benchmark::State& s) { ScrollStep(s, wmf); })
+    using std::chrono::seconds;
+    benchmark::RegisterBenchmark("ViewScrollStep/metafile-8000x8000-100k-records/at-once", [&](benchmark::State& s) { ScrollStep(s, wmf, seconds(0)); })
         ->Unit(benchmark::kMillisecond)->Iterations(400);
-    benchmark::RegisterBenchmark("ViewScrollStep/bitmap-8000x8000-24bit", [&](benchmark::State& s) { ScrollStep(s, bmp); })
+    benchmark::RegisterBenchmark("ViewScrollStep/metafile-8000x8000-100k-records/after-5s", [&](benchmark::State& s) { ScrollStep(s, wmf, seconds(5)); })
+        ->Unit(benchmark::kMillisecond)->Iterations(400);
+    benchmark::RegisterBenchmark("ViewScrollStep/bitmap-8000x8000-24bit", [&](benchmark::State& s) { ScrollStep(s, bmp, seconds(0)); })
         ->Unit(benchmark::kMillisecond)->Iterations(400);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -37,8 +37,10 @@ void Player::play(QPainter& painter, const QRectF& target, QSize natural)
     painter_ = &painter;
     target_ = target;
     callerClipped_ = painter.hasClipping();
-    if (callerClipped_)
+    if (callerClipped_) {
         callerClip_ = painter.clipPath();
+        callerBounds_ = callerClip_.boundingRect();
+    }
 
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, false);

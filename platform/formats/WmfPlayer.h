@@ -147,6 +147,7 @@ private:
     const Object* objectAt(std::size_t index) const;
     std::optional<QFont> font_;  // the selected font at the current mapping's size
     QPainterPath callerClip_;
+    QRectF callerBounds_;  // of callerClip_
     bool callerClipped_ = false;
 
     // The device context's settings that prepareShape last gave the painter: setting a pen or a

@@ -135,6 +135,11 @@ bool Player::admitPath(const QPainterPath& path, bool fill)
     double margin = std::floor(pen / 2.0);
     QRectF bounds = path.controlPointRect().adjusted(-margin, -margin, margin + 1, margin + 1);
     // A figure costs the pixels it fills; a line only those along it, however far it reaches.
+    if (mode_ == Mode::Draw) {
+        // A caller that draws one part of a large picture (a tile) clips to it: the figures that
+        // cannot reach it need no pen, brush or scan.
+        return (!callerClipped_ || bounds.intersects(callerBounds_)) && !rasterModeForRop2(dc_.rop2).leavesDestination;
+    }
     std::uint64_t work = std::uint64_t(path.elementCount());
     if (!fill)
         work += std::uint64_t(std::min(path.length(), 1e9) * std::max(pen, 1));

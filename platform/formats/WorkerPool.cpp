@@ -35,9 +35,11 @@ WorkerPool::WorkerPool(int threads)
 
 WorkerPool::~WorkerPool()
 {
+    std::deque<std::function<void()>> dropped;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        dropped.swap(posted_);
     }
     wake_.notify_all();
     for (std::thread& worker : workers_)
@@ -63,12 +65,33 @@ void WorkerPool::work()
 {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || (task_ && next_ < count_); });
+        wake_.wait(lock, [this] { return stopping_ || (task_ && next_ < count_) || !posted_.empty(); });
         if (stopping_)
             return;
         while (runOne(lock)) {
         }
+        // A caller of run() waits for its tasks; posted work waits for a free worker.
+        if (!posted_.empty()) {
+            std::function<void()> task = std::move(posted_.front());
+            posted_.pop_front();
+            lock.unlock();
+            task();
+            task = nullptr;  // what it holds goes before the lock is taken again
+            lock.lock();
+        }
     }
+}
+
+bool WorkerPool::post(std::function<void()> task)
+{
+    if (workers_.empty())
+        return false;
+    {
+        std::lock_guard lock(mutex_);
+        posted_.push_back(std::move(task));
+    }
+    wake_.notify_one();
+    return true;
 }
 
 void WorkerPool::run(int count, const std::function<void(int)>& task)

@@ -3,6 +3,7 @@
 // may run on (its affinity mask, not the machine's count), and kept for the program's life, so
 // that a large picture does not pay for starting threads.
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -28,6 +29,12 @@ public:
     // after the other. Tasks must not throw.
     void run(int count, const std::function<void(int)>& task);
 
+    // Queues task for a worker to run when no caller of run() needs it, in the order queued, and
+    // returns at once. False, and the task is dropped, when the pool has no workers: work posted
+    // here is work that may also be done later or not at all. Tasks must not throw; those still
+    // queued when the pool ends are dropped.
+    bool post(std::function<void()> task);
+
 private:
     void work();
     // Takes the next task of the current job and runs it; false when none is left.
@@ -38,6 +45,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
+    std::deque<std::function<void()>> posted_;
     const std::function<void(int)>* task_ = nullptr;
     int next_ = 0;
     int count_ = 0;

@@ -1,24 +1,13 @@
 #include "platform/vcl/MetafileCache.h"
 
-#include <algorithm>
+#include <cstring>
 #include <optional>
-#include <vector>
 
 #include <QPainter>
 
 namespace vcl {
 
 namespace {
-
-constexpr int tileSide = 512;
-// Tiles past this many bytes go, least recently shown first: the size of a large bitmap held at
-// 32 bits a pixel.
-constexpr std::uint64_t maxTileBytes = 256u << 20;
-
-std::uint64_t KeyOf(int column, int row)
-{
-    return std::uint64_t(std::uint32_t(column)) << 32 | std::uint32_t(row);
-}
 
 // The device's own pixels, when painter draws on a picture whose pixels a copy can stand in for.
 QImage* SurfaceOf(QPainter& painter)
@@ -47,19 +36,53 @@ std::optional<QPoint> WholePixelShift(const QPainter& painter)
     return shift;
 }
 
-// The one pixel value that the whole of area holds, if it holds one.
+// The one pixel value that the whole of area holds, if it holds one. Every paint asks, over the
+// whole part shown: the first row is checked pixel by pixel, the others against it.
 std::optional<QRgb> UniformPixel(const QImage& surface, const QRect& area)
 {
-    const QRgb first = reinterpret_cast<const QRgb*>(surface.constScanLine(area.top()))[area.left()];
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(surface.constScanLine(y)) + area.left();
-        if (std::any_of(line, line + area.width(), [first](QRgb p) { return p != first; }))
+    const auto* first = reinterpret_cast<const QRgb*>(surface.constScanLine(area.top())) + area.left();
+    QRgb differs = 0;
+    for (int x = 0; x < area.width(); ++x)
+        differs |= first[x] ^ first[0];
+    if (differs)
+        return std::nullopt;
+    const std::size_t bytes = std::size_t(area.width()) * sizeof(QRgb);
+    for (int y = area.top() + 1; y <= area.bottom(); ++y) {
+        if (std::memcmp(reinterpret_cast<const QRgb*>(surface.constScanLine(y)) + area.left(), first, bytes) != 0)
             return std::nullopt;
     }
-    return first;
+    return first[0];
 }
 
 } // namespace
+
+MetafileCache::MetafileCache(formats::WorkerPool& pool, std::uint64_t maxBytes)
+    : pool_(pool), maxBytes_(maxBytes)
+{
+}
+
+MetafileCache::~MetafileCache()
+{
+    // The workers draw with what the picture holds (fonts among them): none goes on once the
+    // picture is gone.
+    if (tiles_)
+        tiles_->Abandon(true);
+}
+
+void MetafileCache::Clear()
+{
+    if (!tiles_)
+        return;
+    tiles_->Abandon(false);
+    playsBefore_ += tiles_->Plays();
+    tiles_.reset();
+}
+
+void MetafileCache::WaitUntilIdle()
+{
+    if (tiles_)
+        tiles_->WaitUntilIdle();
+}
 
 void MetafileCache::Draw(const formats::WmfPicture& picture, QPainter& painter, const QRect& target)
 {
@@ -84,95 +107,36 @@ void MetafileCache::Draw(const formats::WmfPicture& picture, QPainter& painter, 
         picture.play(painter, QRectF(target));
         return;
     }
-    if (size_ != target.size() || backdrop_ != *backdrop || format_ != surface->format()) {
+    TileLook look{picture, target.size(), *backdrop, surface->format(), painter.renderHints()};
+    if (!tiles_ || !tiles_->Look().SameAs(look)) {
         Clear();
-        size_ = target.size();
-        backdrop_ = *backdrop;
-        format_ = surface->format();
+        tiles_ = std::make_shared<MetafileTiles>(std::move(look), pool_, maxBytes_);
+        lastShown_ = QRect();
+        direction_ = QPoint();
     }
     shown.translate(-onDevice.topLeft());
-    const QRect columnsRows(QPoint(shown.left() / tileSide, shown.top() / tileSide),
-                            QPoint(shown.right() / tileSide, shown.bottom() / tileSide));
-    ++uses_;  // this paint
-    QRect missing;
-    for (int row = columnsRows.top(); row <= columnsRows.bottom(); ++row) {
-        for (int column = columnsRows.left(); column <= columnsRows.right(); ++column) {
-            auto tile = tiles_.find(KeyOf(column, row));
-            if (tile == tiles_.end())
-                missing |= QRect(column, row, 1, 1);
-            else
-                tile->second.lastUse = uses_;
-        }
-    }
-    if (!missing.isEmpty()) {
-        PlayTiles(picture, painter, missing, surface->format());
-        DropLeastUsed();
-    }
+    if (!lastShown_.isNull() && shown.topLeft() != lastShown_.topLeft())
+        direction_ = QPoint((shown.left() > lastShown_.left()) - (shown.left() < lastShown_.left()),
+                            (shown.top() > lastShown_.top()) - (shown.top() < lastShown_.top()));
+    lastShown_ = shown;
+    constexpr int side = MetafileTiles::side;
+    const QRect columnsRows(QPoint(shown.left() / side, shown.top() / side),
+                            QPoint(shown.right() / side, shown.bottom() / side));
+    tiles_->Show(columnsRows, direction_);
     // The caller's clip still applies; kept pixels are opaque over the backdrop, so drawing them
     // is a copy.
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (int row = columnsRows.top(); row <= columnsRows.bottom(); ++row) {
         for (int column = columnsRows.left(); column <= columnsRows.right(); ++column) {
-            auto tile = tiles_.find(KeyOf(column, row));
-            if (tile == tiles_.end())
+            const QImage pixels = tiles_->Pixels(QPoint(column, row));
+            if (pixels.isNull())
                 continue;  // no memory to play it into: that part stays as it was
-            const QRect area = QRect(column * tileSide, row * tileSide, tileSide, tileSide) & shown;
-            painter.drawImage(target.topLeft() + area.topLeft(), tile->second.pixels,
-                              area.translated(-column * tileSide, -row * tileSide));
+            const QRect area = QRect(column * side, row * side, side, side) & shown;
+            painter.drawImage(target.topLeft() + area.topLeft(), pixels, area.translated(-column * side, -row * side));
         }
     }
     painter.restore();
-}
-
-// One playback for the block of tiles, cut into them.
-void MetafileCache::PlayTiles(const formats::WmfPicture& picture, const QPainter& painter, const QRect& tiles,
-                              QImage::Format format)
-{
-    const QRect block = QRect(tiles.left() * tileSide, tiles.top() * tileSide, tiles.width() * tileSide,
-                              tiles.height() * tileSide)
-                        & QRect(QPoint(0, 0), size_);
-    QImage pixels(block.size(), format);
-    if (pixels.isNull())
-        return;
-    pixels.fill(backdrop_);
-    QPainter player(&pixels);
-    player.setRenderHints(painter.renderHints());
-    player.translate(-block.topLeft());
-    // Clipped to the block, so that the player draws only what these tiles keep.
-    player.setClipRect(block);
-    picture.play(player, QRectF(QPointF(0, 0), QSizeF(size_)));
-    player.end();
-    ++plays_;
-    for (int row = tiles.top(); row <= tiles.bottom(); ++row) {
-        for (int column = tiles.left(); column <= tiles.right(); ++column) {
-            const QRect area = QRect(column * tileSide, row * tileSide, tileSide, tileSide) & block;
-            QImage tile = pixels.copy(area.translated(-block.topLeft()));
-            if (!tile.isNull())
-                tiles_.insert_or_assign(KeyOf(column, row), Tile{std::move(tile), uses_});
-        }
-    }
-}
-
-// Lets go of the least recently shown tiles while they pass the memory bound, keeping those that
-// this paint shows.
-void MetafileCache::DropLeastUsed()
-{
-    std::uint64_t bytes = 0;
-    for (const auto& [key, tile] : tiles_)
-        bytes += std::uint64_t(tile.pixels.sizeInBytes());
-    if (bytes <= maxTileBytes)
-        return;
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> byUse;  // last use, key
-    for (const auto& [key, tile] : tiles_)
-        byUse.emplace_back(tile.lastUse, key);
-    std::sort(byUse.begin(), byUse.end());
-    for (const auto& [lastUse, key] : byUse) {
-        if (bytes <= maxTileBytes || lastUse == uses_)
-            break;
-        bytes -= std::uint64_t(tiles_.at(key).pixels.sizeInBytes());
-        tiles_.erase(key);
-    }
 }
 
 } // namespace vcl

@@ -3,13 +3,13 @@
 // record again: a metafile of many records takes far longer to play than its pixels take to copy,
 // and the view repaints at every scroll step.
 #include <cstdint>
-#include <unordered_map>
+#include <memory>
 
-#include <QImage>
 #include <QRect>
-#include <QRgb>
 
 #include "platform/formats/Wmf.h"
+#include "platform/formats/WorkerPool.h"
+#include "platform/vcl/MetafileTiles.h"
 
 class QPainter;
 
@@ -17,39 +17,41 @@ namespace vcl {
 
 class MetafileCache {
 public:
-    MetafileCache() = default;
+    // Tiles are drawn ahead on pool's workers while those kept stay within maxBytes.
+    explicit MetafileCache(formats::WorkerPool& pool = formats::WorkerPool::shared(),
+                           std::uint64_t maxBytes = defaultMaxBytes);
     // A copy of a picture starts with nothing kept: it is shown elsewhere, over another backdrop.
-    MetafileCache(const MetafileCache&) {}
+    MetafileCache(const MetafileCache& other) : pool_(other.pool_), maxBytes_(other.maxBytes_) {}
     MetafileCache& operator=(const MetafileCache&)
     {
         Clear();
         return *this;
     }
+    ~MetafileCache();
 
     // Draws picture so that it fills target, as WmfPicture::play does. The picture is kept in
-    // square tiles, drawn for one target size over one backdrop colour; a paint that needs tiles
-    // not kept yet plays the records once for all of them.
+    // square tiles, drawn for one target size over one backdrop colour: a paint draws, or waits
+    // for, only the tiles it shows that are not kept yet, and the workers go on with the others,
+    // those beyond the part shown in the way the view last moved first.
     void Draw(const formats::WmfPicture& picture, QPainter& painter, const QRect& target);
-    void Clear() { tiles_.clear(); }
+    void Clear();
 
-    // How often the records were played, for tests.
-    int Plays() const { return plays_; }
+    // For tests and benchmarks: how often the records were played, the bytes of the tiles kept,
+    // and a wait for the workers to finish what they were given.
+    int Plays() const { return playsBefore_ + (tiles_ ? tiles_->Plays() : 0); }
+    std::uint64_t Bytes() const { return tiles_ ? tiles_->Bytes() : 0; }
+    void WaitUntilIdle();
+
+    // The size of a large bitmap held at 32 bits a pixel.
+    static constexpr std::uint64_t defaultMaxBytes = 256u << 20;
 
 private:
-    struct Tile {
-        QImage pixels;
-        std::uint64_t lastUse = 0;
-    };
-    void PlayTiles(const formats::WmfPicture& picture, const QPainter& painter, const QRect& tiles,
-                   QImage::Format format);
-    void DropLeastUsed();
-
-    std::unordered_map<std::uint64_t, Tile> tiles_;  // by column << 32 | row
-    QSize size_;       // the target size they were drawn for
-    QRgb backdrop_ = 0;
-    QImage::Format format_ = QImage::Format_Invalid;
-    std::uint64_t uses_ = 0;  // paints so far: a tile's lastUse is the last paint that showed it
-    int plays_ = 0;
+    formats::WorkerPool& pool_;
+    const std::uint64_t maxBytes_;
+    std::shared_ptr<MetafileTiles> tiles_;
+    QRect lastShown_;    // in target coordinates
+    QPoint direction_;   // of the last move of the part shown
+    int playsBefore_ = 0;  // by the tiles given up
 };
 
 } // namespace vcl

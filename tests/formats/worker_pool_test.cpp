@@ -1,10 +1,13 @@
 // The decoders' worker pool: every task runs once, whoever calls, however often and from within a
-// task; and it is as large as the CPUs the process may use.
+// task; posted work runs once on a worker, or not at all when there is none; and it is as large
+// as the CPUs the process may use.
 #include <gtest/gtest.h>
 
 #include <sched.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -38,6 +41,28 @@ TEST(WorkerPool, RunsEveryTaskOnceForEachCaller)
     for (std::thread& t : callers)
         t.join();
     EXPECT_EQ(good, 200);
+}
+
+TEST(WorkerPool, RunsPostedWorkOnceBesideTheCallersOfRun)
+{
+    formats::WorkerPool pool(2);
+    std::atomic<int> posted = 0, ran = 0;
+    std::promise<void> allDone;
+    constexpr int count = 200;
+    for (int i = 0; i < count; ++i) {
+        ASSERT_TRUE(pool.post([&] {
+            if (++posted == count)
+                allDone.set_value();
+        }));
+    }
+    pool.run(50, [&](int) { ++ran; });  // served while posted work waits
+    EXPECT_EQ(ran, 50);
+    ASSERT_EQ(allDone.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(posted, count);
+
+    formats::WorkerPool none(0);
+    EXPECT_FALSE(none.post([&] { ++posted; }));
+    EXPECT_EQ(posted, count);
 }
 
 TEST(WorkerPool, CountsOnlyTheCpusTheProcessMayUse)
