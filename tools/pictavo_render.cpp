@@ -95,7 +95,24 @@ void StartFontsFor(const formats::PictureFormat& format, std::span<const std::ui
     app = std::make_unique<QGuiApplication>(toolkitArgc, argv);
 }
 
-formats::ErrorOr<QImage> Load(const RenderOptions& options, char** argv, std::unique_ptr<QGuiApplication>& app)
+// Qt asks every image format plugin whether it writes a format, even one it writes itself, and so
+// loads them all (and the libraries behind them), which costs more than drawing a small picture.
+// Called once the toolkit has its platform plugin.
+void LeaveOutImagePlugins()
+{
+    QCoreApplication::setLibraryPaths({});
+}
+
+bool BuiltInWriter(const QByteArray& format)
+{
+    for (const char* builtIn : {"png", "bmp", "ppm", "pgm", "pbm", "xbm", "xpm"})
+        if (format == builtIn)
+            return true;
+    return false;
+}
+
+formats::ErrorOr<QImage> Load(const RenderOptions& options, char** argv, std::unique_ptr<QGuiApplication>& app,
+                              bool pluginsNeeded)
 {
     const std::string& path = options.input;
     const formats::PictureFormat* named = formats::pictureFormatOf(path);
@@ -109,6 +126,8 @@ formats::ErrorOr<QImage> Load(const RenderOptions& options, char** argv, std::un
                                                                               formats::pictureExtensionList() + ") nor the content names one");
                                                    else {
                                                        StartFontsFor(*format, bytes, argv, app);
+                                                       if (!pluginsNeeded)
+                                                           LeaveOutImagePlugins();
                                                        image = Decode(*format, bytes, consumed, options);
                                                    }
                                                }))
@@ -124,6 +143,8 @@ QByteArray OutputFormat(const std::string& out)
     if (dot == std::string::npos || out[dot] != '.')
         return "png";
     const QByteArray ext = QByteArray::fromStdString(out.substr(dot + 1)).toLower();
+    if (BuiltInWriter(ext))
+        return ext;  // without asking the plugins for their list
     return QImageWriter::supportedImageFormats().contains(ext) ? ext : QByteArray();
 }
 
@@ -199,7 +220,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::unique_ptr<QGuiApplication> app;
-    auto image = Load(options, argv, app);
+    auto image = Load(options, argv, app, !options.output.empty() && !BuiltInWriter(format));
     if (image.isError()) {
         std::fprintf(stderr, "%s: %s\n", options.input.c_str(), image.error().message().c_str());
         return 1;

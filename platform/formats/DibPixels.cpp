@@ -53,9 +53,13 @@ void forEachRow(const DibHeader& header, std::span<const std::uint8_t> bits, QIm
         }
     };
     const auto bytes = static_cast<std::uint64_t>(image.sizeInBytes());
-    const int bands = static_cast<int>(std::min<std::uint64_t>(
-        {static_cast<std::uint64_t>(WorkerPool::shared().concurrency()), maxThreads, bytes / bytesPerThread + 1,
-         static_cast<std::uint64_t>(header.height)}));
+    const auto wanted = std::min<std::uint64_t>({maxThreads, bytes / bytesPerThread + 1, static_cast<std::uint64_t>(header.height)});
+    // A small picture is converted here: the pool's threads start only when a picture needs them.
+    if (wanted <= 1) {
+        band(0, header.height);
+        return;
+    }
+    const int bands = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(WorkerPool::shared().concurrency()), wanted));
     const int rowsPerBand = (header.height + bands - 1) / bands;
     WorkerPool::shared().run(bands, [&](int i) {
         const int first = i * rowsPerBand;
