@@ -15,6 +15,7 @@ packages=(
   qt6-base-private-dev
   libgl-dev
   libxcb1-dev
+  libfontconfig-dev
   # tests, benchmarks, fuzzing
   libgtest-dev
   libgmock-dev

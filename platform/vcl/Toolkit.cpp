@@ -1,6 +1,10 @@
 #include "platform/vcl/Toolkit.h"
 
 #include <cstdio>
+#include <system_error>
+#include <thread>
+
+#include <fontconfig/fontconfig.h>
 
 #include <QApplication>
 #include <QPalette>
@@ -59,6 +63,23 @@ bool PrepareDisplay()
     return false;
 }
 
+// Reading the system's font configuration (some fifty files of XML) takes about as long as the
+// toolkit's connection to the display: a second thread reads it meanwhile, so that the first text
+// the splash screen measures finds it loaded.
+void StartToolkitReadingFonts(int& argc, char** argv)
+{
+    std::thread fonts;
+    try {
+        fonts = std::thread([] { FcInit(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the toolkit reads the configuration when it first needs it.
+    }
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
+    if (fonts.joinable())
+        fonts.join();
+}
+
 } // namespace
 
 bool InitApplication(int& argc, char** argv)
@@ -70,8 +91,7 @@ bool InitApplication(int& argc, char** argv)
     (void)filtering;
     if (!QApplication::instance()) {
         ChoosePaletteDisplay();
-        static QApplication* app = new QApplication(argc, argv);
-        (void)app;
+        StartToolkitReadingFonts(argc, argv);
         ForgetPaletteDisplayChoice();
     }
     QApplication::setStyle("Windows");
