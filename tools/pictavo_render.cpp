@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -201,6 +202,23 @@ std::string Write(QImage image, const std::string& out, const QByteArray& format
     return {};
 }
 
+// Loads, reports the size and writes the picture; the exit code.
+int Render(const RenderOptions& options, const QByteArray& format, char** argv, std::unique_ptr<QGuiApplication>& app)
+{
+    auto image = Load(options, argv, app, !options.output.empty() && !BuiltInWriter(format));
+    if (image.isError()) {
+        std::fprintf(stderr, "%s: %s\n", options.input.c_str(), image.error().message().c_str());
+        return 1;
+    }
+    std::printf("%d x %d\n", image.value().width(), image.value().height());
+    if (!options.output.empty())
+        if (const std::string reason = Write(image.release(), options.output, format); !reason.empty()) {
+            std::fprintf(stderr, "%s: cannot write the picture: %s\n", options.output.c_str(), reason.c_str());
+            return 1;
+        }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -220,16 +238,12 @@ int main(int argc, char** argv)
         return 1;
     }
     std::unique_ptr<QGuiApplication> app;
-    auto image = Load(options, argv, app, !options.output.empty() && !BuiltInWriter(format));
-    if (image.isError()) {
-        std::fprintf(stderr, "%s: %s\n", options.input.c_str(), image.error().message().c_str());
-        return 1;
+    const int code = Render(options, format, argv, app);
+    if (app) {
+        // Taking the font database down again costs about as much as drawing a small picture;
+        // the system frees it all with the process.
+        std::fflush(stdout);
+        std::_Exit(code);
     }
-    std::printf("%d x %d\n", image.value().width(), image.value().height());
-    if (!options.output.empty())
-        if (const std::string reason = Write(image.release(), options.output, format); !reason.empty()) {
-            std::fprintf(stderr, "%s: cannot write the picture: %s\n", options.output.c_str(), reason.c_str());
-            return 1;
-        }
-    return 0;
+    return code;
 }
