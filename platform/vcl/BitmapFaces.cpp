@@ -90,7 +90,7 @@ const QByteArray& FileBytes(const Face& face)
     return it->second;
 }
 
-// Registers one strike of the face with the process, the first time a font asks for it; false
+// Registers one strike of the face with the process, once; false
 // when it cannot be loaded.
 bool Load(const Face& face, const Strike& strike)
 {
@@ -112,6 +112,15 @@ bool Load(const Face& face, const Strike& strike)
 
 std::optional<HostFont> BitmapFace(std::string_view lowerName, int height)
 {
+    // Every strike at the first font of any face: each registration makes the toolkit drop the
+    // fonts it has loaded, which would then be loaded and matched all over again.
+    static std::once_flag once;
+    if (QGuiApplication::instance())
+        std::call_once(once, [] {
+            for (const Face& face : Faces())
+                for (const Strike& strike : face.strikes)
+                    Load(face, strike);
+        });
     for (const Face& face : Faces()) {
         if (face.name != lowerName)
             continue;

@@ -3,7 +3,7 @@
 // Debian's fonts-wine ships: their bitmap strikes in TrueType files, which carry a Unicode
 // character map (the .fon files of the same faces carry none, so that the font matching of the
 // desktop takes them for faces without characters and draws every glyph in a fallback face).
-// A strike is loaded into the process when a font first asks for it.
+// The strikes are registered with the process together, when the first font is made.
 #include <optional>
 #include <string_view>
 
