@@ -5,10 +5,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QWindow>
 #include <QScrollBar>
+#include <QTimer>
 
 #include "platform/vcl/Dispatch.h"
 #include "platform/vcl/FormLoader.h"
@@ -482,11 +482,14 @@ void TForm::Repaint()
         return;
     // A window the display has not mapped yet cannot show what is painted: let the system's own
     // window messages through (input stays queued) until it is, for a second at most.
+    // The wait sleeps until the display says something (the timer ends it at the limit), leaving
+    // the processor to the display server and the window manager, which have the work to do.
     QWidget* w = Handle();
-    QElapsedTimer waited;
-    waited.start();
-    while (w->windowHandle() && !w->windowHandle()->isExposed() && waited.elapsed() < 1000)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.start(1000);
+    while (w->windowHandle() && !w->windowHandle()->isExposed() && limit.isActive())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
     w->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

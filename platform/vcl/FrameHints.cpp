@@ -98,7 +98,7 @@ bool RequestFrameExtents(QWidget* window, FrameExtents& extents)
         std::free(reply);
         if (answered)
             return true;
-        QThread::msleep(2);
+        QThread::usleep(250);
     }
     return false;
 }
