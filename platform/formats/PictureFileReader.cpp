@@ -192,6 +192,11 @@ std::optional<Error> readPictureFile(const std::string& hostPath, std::string_vi
     if (size > 0) {
         if (void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.Get(), 0); mapped != MAP_FAILED) {
             mapping.emplace(mapped, size);
+            // Where huge pages may back the mapping, a read maps up to 2 MiB of the file around
+            // it at once; with a band of rows decoded on each worker thread, that is some 14 MiB
+            // mapped beyond the rows being read (an 8-bit 8192 x 8192 bitmap peaked at 94 MiB for
+            // its 64 MiB). In small pages, what is mapped stays near the reads and goes after them.
+            ::madvise(mapped, size, MADV_NOHUGEPAGE);
             range.begin = mapping->data();
             range.size = static_cast<std::size_t>(size);
             installBusHandler();
