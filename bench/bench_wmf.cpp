@@ -57,6 +57,27 @@ Bytes millionRecords()
     return b.build(2);
 }
 
+// A million records of the kinds that drawings exported from other programs are made of: short
+// polylines, polygons, lines and ellipses in one-pixel pens, two pens and brushes taking turns.
+Bytes millionMixedRecords()
+{
+    wmfbuilder::WmfBuilder b;
+    b.placeable(0, 0, 1000, 1000, 96).setMapMode(1);
+    b.createPen(0, 0, rgb(0, 0, 0)).createBrush(0, rgb(0, 0, 255)).createPen(0, 0, rgb(200, 0, 0)).createBrush(0, rgb(0, 200, 0));
+    for (int i = 0; i < 283000; ++i) {
+        int x = i % 990, y = i / 990 % 990;
+        b.selectObject(i % 2 ? 0 : 2).selectObject(i % 3 ? 1 : 3);
+        switch (i % 3) {
+        case 0: b.polyline({x, y, x + 5, y + 2, x + 3, y + 7}); break;
+        case 1: b.polygon({x, y, x + 6, y + 1, x + 2, y + 6}); break;
+        default: b.moveTo(x, y).lineTo(x + 7, y + 3); break;
+        }
+        if (i % 5 == 0)
+            b.ellipse(x, y, x + 6, y + 5);
+    }
+    return b.build(4);
+}
+
 std::vector<std::uint8_t> readFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -112,6 +133,9 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond);
     static const Bytes million = millionRecords();
     benchmark::RegisterBenchmark("synthetic/1000x1000-1M-records", [](benchmark::State& state) { parseAndRender(state, million); })
+        ->Unit(benchmark::kMillisecond);
+    static const Bytes mixed = millionMixedRecords();
+    benchmark::RegisterBenchmark("synthetic/1000x1000-1M-mixed-records", [](benchmark::State& state) { parseAndRender(state, mixed); })
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("synthetic/1000x1000-1M-records-parse", [](benchmark::State& state) {
         for (auto _ : state)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -86,8 +87,10 @@ private:
     QBrush qtBrush(const Brush& brush) const;
     QRectF insideFrame(QRectF rect) const;
     bool admitPath(const QPainterPath& path, bool fill);
+    bool admitPolygons(std::span<const QPolygon> polygons, bool fill);
+    bool admitOutline(const QRectF& controlPoints, std::uint64_t elements, double length, bool fill);
     void drawPath(const QPainterPath& path, bool fill);
-    void drawPolygons(const std::vector<QPolygon>& polygons);
+    void drawPolygons(std::span<const QPolygon> polygons);
     bool thinSolidPen() const;
     QRect scanArea() const;
     void strokeThin(const QPolygon& points, bool closed);

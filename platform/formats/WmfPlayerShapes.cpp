@@ -2,6 +2,7 @@
 #include "platform/formats/WmfPlayer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numbers>
 
@@ -130,19 +131,48 @@ QRectF Player::insideFrame(QRectF rect) const
 
 bool Player::admitPath(const QPainterPath& path, bool fill)
 {
+    bool counting = mode_ != Mode::Draw;
+    return admitOutline(path.controlPointRect(), std::uint64_t(path.elementCount()), fill || !counting ? 0 : path.length(), fill);
+}
+
+// The same for polygons (or a polyline) without building their path: its control points are
+// theirs, one element for each point and for each closing, its length the sum of their sides.
+bool Player::admitPolygons(std::span<const QPolygon> polygons, bool fill)
+{
+    bool measureLength = !fill && mode_ != Mode::Draw;
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    std::uint64_t elements = 0;
+    double length = 0;
+    for (const QPolygon& polygon : polygons) {
+        for (qsizetype i = 0; i < polygon.size(); ++i) {
+            QPoint point = polygon[i];
+            left = std::min(left, point.x()), right = std::max(right, point.x());
+            top = std::min(top, point.y()), bottom = std::max(bottom, point.y());
+            if (measureLength && i > 0)
+                length += std::hypot(double(point.x() - polygon[i - 1].x()), double(point.y() - polygon[i - 1].y()));
+        }
+        elements += std::uint64_t(polygon.size()) + (fill && polygon.size() > 1 && polygon.first() != polygon.last() ? 1 : 0);
+    }
+    if (elements == 0)
+        return false;
+    return admitOutline(QRectF(QPointF(left, top), QPointF(right, bottom)), elements, length, fill);
+}
+
+bool Player::admitOutline(const QRectF& controlPoints, std::uint64_t elements, double length, bool fill)
+{
     // Where the outline's pixels reach: half the pen each side, and the last pixel's width.
     int pen = (dc_.pen.style & PS_STYLE_MASK) == PS_NULL ? 0 : std::max(penWidth(), 1);
     double margin = std::floor(pen / 2.0);
-    QRectF bounds = path.controlPointRect().adjusted(-margin, -margin, margin + 1, margin + 1);
-    // A figure costs the pixels it fills; a line only those along it, however far it reaches.
+    QRectF bounds = controlPoints.adjusted(-margin, -margin, margin + 1, margin + 1);
     if (mode_ == Mode::Draw) {
         // A caller that draws one part of a large picture (a tile) clips to it: the figures that
         // cannot reach it need no pen, brush or scan.
         return (!callerClipped_ || bounds.intersects(callerBounds_)) && !rasterModeForRop2(dc_.rop2).leavesDestination;
     }
-    std::uint64_t work = std::uint64_t(path.elementCount());
+    // A figure costs the pixels it fills; a line only those along it, however far it reaches.
+    std::uint64_t work = elements;
     if (!fill)
-        work += std::uint64_t(std::min(path.length(), 1e9) * std::max(pen, 1));
+        work += std::uint64_t(std::min(length, 1e9) * std::max(pen, 1));
     return admit(bounds, work, fill) && !rasterModeForRop2(dc_.rop2).leavesDestination;
 }
 
@@ -156,14 +186,9 @@ void Player::drawPath(const QPainterPath& path, bool fill)
 
 // Polygons are filled by our own scan converter, which follows GDI's rule for the pixels along
 // their edges, then outlined by the pen.
-void Player::drawPolygons(const std::vector<QPolygon>& polygons)
+void Player::drawPolygons(std::span<const QPolygon> polygons)
 {
-    QPainterPath outline;
-    for (const QPolygon& polygon : polygons) {
-        outline.addPolygon(QPolygonF(polygon));
-        outline.closeSubpath();
-    }
-    if (outline.isEmpty() || !admitPath(outline, true))
+    if (!admitPolygons(polygons, true))
         return;
     prepareShape(true);
     if (painter_->brush().style() != Qt::NoBrush) {
@@ -174,6 +199,11 @@ void Player::drawPolygons(const std::vector<QPolygon>& polygons)
         for (const QPolygon& polygon : polygons)
             strokeThin(polygon, true);
         return;
+    }
+    QPainterPath outline;
+    for (const QPolygon& polygon : polygons) {
+        outline.addPolygon(QPolygonF(polygon));
+        outline.closeSubpath();
     }
     painter_->setBrush(Qt::NoBrush);
     painterStateChanged();
@@ -208,13 +238,13 @@ void Player::strokeThin(const QPolygon& points, bool closed)
 
 void Player::drawLines(const QPolygon& points)
 {
-    QPainterPath path;
-    path.addPolygon(QPolygonF(points));
     if (!thinSolidPen()) {
+        QPainterPath path;
+        path.addPolygon(QPolygonF(points));
         drawPath(path, false);
         return;
     }
-    if (!admitPath(path, false))
+    if (!admitPolygons({&points, 1}, false))
         return;
     prepareShape(false);
     strokeThin(points, false);
@@ -229,7 +259,14 @@ QRectF gdiFigure(QRectF rect) { return rect.adjusted(0, 0, -1, -1); }
 
 QPolygon Player::deviceIntPoints(const Params& p, std::size_t word, std::size_t count) const
 {
-    return devicePoints(p, word, count).toPolygon();
+    // Device points are whole pixels already.
+    QPolygon polygon;
+    polygon.reserve(qsizetype(count));
+    for (std::size_t i = 0; i < count; ++i) {
+        QPointF point = toDevice(p.i16(word + 2 * i), p.i16(word + 2 * i + 1));
+        polygon.append(QPoint(int(point.x()), int(point.y())));
+    }
+    return polygon;
 }
 
 QPolygonF Player::devicePoints(const Params& p, std::size_t word, std::size_t count) const
@@ -252,7 +289,7 @@ void Player::drawPolygon(const Params& p)
 {
     QPolygon points = deviceIntPoints(p, 1, p.u16(0));
     if (points.size() >= 2)
-        drawPolygons({points});
+        drawPolygons({&points, 1});
 }
 
 void Player::drawPolyPolygon(const Params& p)
@@ -285,7 +322,7 @@ void Player::drawRectangle(const Params& p)
         drawPath(path, true);
         return;
     }
-    if (!admit(figure.adjusted(0, 0, 1, 1), 5))
+    if (!admitOutline(figure, 5, 0, true))
         return;
     prepareShape(true);
     QRect inside = figure.toRect();
@@ -330,9 +367,7 @@ void Player::drawRounded(const QRectF& rect, QSizeF corner)
         drawPath(path, true);
         return;
     }
-    QPainterPath bounds;
-    bounds.addRect(gdiFigure(rect));
-    if (!admitPath(bounds, true))
+    if (!admitOutline(gdiFigure(rect), 5, 0, true))
         return;
     prepareShape(true);
     bool filled = painter_->brush().style() != Qt::NoBrush;

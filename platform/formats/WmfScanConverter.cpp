@@ -22,7 +22,7 @@ std::int64_t crossing(const Edge& e, std::int64_t y)
 
 } // namespace
 
-void scanPolygons(const std::vector<QPolygon>& polygons, bool winding, const QRect& rows,
+void scanPolygons(std::span<const QPolygon> polygons, bool winding, const QRect& rows,
                   const std::function<void(int y, int left, int right)>& span)
 {
     std::vector<Edge> edges;

@@ -4,6 +4,7 @@
 // exactly on the corner counting as inside. Qt samples pixel centres, which moves edges by one.
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include <QPolygon>
@@ -19,7 +20,7 @@ inline std::int64_t ceilDiv(std::int64_t num, std::int64_t den)
 }
 
 // Calls span(y, left, right) for the pixels [left, right) of each row inside rows, top to bottom.
-void scanPolygons(const std::vector<QPolygon>& polygons, bool winding, const QRect& rows,
+void scanPolygons(std::span<const QPolygon> polygons, bool winding, const QRect& rows,
                   const std::function<void(int y, int left, int right)>& span);
 
 // GDI's ellipse in the device rectangle box: the pixels whose centres fall inside the ellipse
