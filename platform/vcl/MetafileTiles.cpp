@@ -11,12 +11,13 @@ namespace {
 int Sign(int v) { return (v > 0) - (v < 0); }
 
 // How far a tile lies beyond shown along one axis, weighed by the way the view last moved: ahead
-// counts least, across an axis the view has not moved along more, behind most.
+// counts least (the next three rows of a view scrolled down come before the columns beside it),
+// along an axis the view has not moved along more, behind most.
 int Distance(int offset, int direction)
 {
     if (offset == 0)
         return 0;
-    const int weight = direction == 0 ? 3 : Sign(offset) == direction ? 2 : 4;
+    const int weight = direction == 0 ? 3 : Sign(offset) == direction ? 1 : 4;
     return weight * std::abs(offset);
 }
 
@@ -168,7 +169,9 @@ QImage MetafileTiles::Draw(QPoint tile)
 // the pool's other callers are served between tiles.
 void MetafileTiles::PostWork()
 {
-    const int wanted = int(std::min<std::size_t>(queue_.size() - next_, std::size_t(pool_.concurrency() - 1)));
+    // All but one of the workers: the painting thread keeps a processor to itself.
+    const int workers = std::max(1, pool_.concurrency() - 2);
+    const int wanted = int(std::min<std::size_t>(queue_.size() - next_, std::size_t(workers)));
     for (; posted_ < wanted; ++posted_) {
         if (!pool_.post([self = shared_from_this()] { self->Work(); }))
             break;

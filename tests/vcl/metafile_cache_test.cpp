@@ -204,9 +204,9 @@ TEST(TilesNearestFirst, ShownFirstThenAheadThenBesideThenBehind)
         std::vector<QPoint> first;  // the order's start
     };
     const Case cases[] = {
-        {{0, 1}, {{1, 1}, {2, 1}, {1, 2}, {2, 2}, {0, 1}, {3, 1}}},   // down: the row below, then beside
-        {{0, -1}, {{1, 1}, {2, 1}, {1, 0}, {2, 0}, {0, 1}, {3, 1}}},  // up: the row above
-        {{1, 0}, {{1, 1}, {2, 1}, {3, 1}, {1, 0}, {2, 0}, {1, 2}}},   // right: the tile to the right
+        {{0, 1}, {{1, 1}, {2, 1}, {1, 2}, {2, 2}, {1, 3}, {2, 3}}},   // down: the rows below
+        {{0, -1}, {{1, 1}, {2, 1}, {1, 0}, {2, 0}, {0, 1}, {3, 1}}},  // up: the row above, then beside
+        {{1, 0}, {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {1, 0}, {2, 0}}},   // right: the tiles to the right
         {{0, 0}, {{1, 1}, {2, 1}, {1, 0}, {2, 0}, {0, 1}, {3, 1}}},   // not moved: the sides, then corners
     };
     for (const Case& c : cases) {
