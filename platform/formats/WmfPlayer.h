@@ -78,6 +78,11 @@ private:
     void fail(std::string reason);
     void failTooLarge();
     void prepareShape(bool fill);
+    // For figures that our own scanners draw: true when their pixels all go straight into the
+    // picture, which then needs none of the painter's state; otherwise prepareShape.
+    bool prepareDirect(bool fill);
+    void chooseDirectColors(bool fill, const RasterMode& raster);
+    bool brushFills() const;
     // Anything but prepareShape that changes the painter's pen, brush or modes says so here.
     void painterStateChanged() { shapeState_.reset(); }
     // Fill a rectangle of device pixels with what prepareShape set.
@@ -170,9 +175,10 @@ private:
     };
     std::optional<ShapeState> shapeState_;
     // The picture's pixels when the painter allows writing them directly, and the pen's and
-    // the brush's colours when prepareShape left them plain enough to write so.
+    // the brush's colours for the figure being drawn when they are plain enough to write so.
     std::optional<PixelSurface> surface_;
     std::optional<QRgb> directPen_, directBrush_;
+    bool fills_ = false;  // whether the figure being drawn has a brush
 };
 
 } // namespace formats::wmf

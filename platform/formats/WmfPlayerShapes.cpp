@@ -64,8 +64,37 @@ QBrush Player::qtBrush(const Brush& b) const
     }
 }
 
+bool Player::brushFills() const
+{
+    return dc_.brush.style == BS_SOLID || qtBrush(dc_.brush).style() != Qt::NoBrush;
+}
+
+// The pen's and the brush's colours where their pixels can be written straight into the picture:
+// a thin solid pen, a solid brush (or any brush that a constant raster operation makes one).
+void Player::chooseDirectColors(bool fill, const RasterMode& raster)
+{
+    fills_ = fill && brushFills();
+    directPen_.reset();
+    directBrush_.reset();
+    if (!surface_ || raster.mode != QPainter::CompositionMode_SourceOver)
+        return;
+    if (thinSolidPen())
+        directPen_ = raster.constant.value_or(dc_.resolve(dc_.pen.color)) | 0xFF000000u;
+    if (fills_ && (raster.constant || dc_.brush.style == BS_SOLID))
+        directBrush_ = raster.constant.value_or(dc_.resolve(dc_.brush.color)) | 0xFF000000u;
+}
+
+bool Player::prepareDirect(bool fill)
+{
+    chooseDirectColors(fill, rasterModeForRop2(dc_.rop2));
+    bool pen = directPen_ || (dc_.pen.style & PS_STYLE_MASK) == PS_NULL;
+    return surface_ && pen && (directBrush_ || !fills_);
+}
+
 void Player::prepareShape(bool fill)
 {
+    RasterMode raster = rasterModeForRop2(dc_.rop2);
+    chooseDirectColors(fill, raster);
     ShapeState state{.fill = fill,
                      .penStyle = dc_.pen.style,
                      .penWidth = penWidth(),
@@ -81,7 +110,6 @@ void Player::prepareShape(bool fill)
     if (shapeState_ == state)
         return;
     shapeState_ = state;
-    RasterMode raster = rasterModeForRop2(dc_.rop2);
     QPen pen = qtPen();
     QBrush brush = fill ? qtBrush(dc_.brush) : QBrush(Qt::NoBrush);
     if (raster.constant) {
@@ -92,10 +120,6 @@ void Player::prepareShape(bool fill)
     }
     painter_->setPen(pen);
     painter_->setBrush(brush);
-    bool direct = surface_ && raster.mode == QPainter::CompositionMode_SourceOver;
-    auto plain = [&](const QColor& color) { return direct && color.alpha() == 255 ? std::optional(color.rgb()) : std::nullopt; };
-    directPen_ = pen.style() == Qt::SolidLine ? plain(pen.color()) : std::nullopt;
-    directBrush_ = brush.style() == Qt::SolidPattern ? plain(brush.color()) : std::nullopt;
     painter_->setBrushOrigin(dc_.mapping.deviceOrigin);  // patterns start at the picture's corner
     painter_->setCompositionMode(raster.mode);
     painter_->setBackgroundMode(dc_.bkMode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
@@ -190,16 +214,20 @@ void Player::drawPolygons(std::span<const QPolygon> polygons)
 {
     if (!admitPolygons(polygons, true))
         return;
-    prepareShape(true);
-    if (painter_->brush().style() != Qt::NoBrush) {
+    bool thin = thinSolidPen(), noPen = (dc_.pen.style & PS_STYLE_MASK) == PS_NULL;
+    if (!((thin || noPen) && prepareDirect(true)))
+        prepareShape(true);
+    if (fills_) {
         scanPolygons(polygons, dc_.polyFillMode == WINDING, scanArea(),
                      [&](int y, int left, int right) { fillWithBrush(QRect(left, y, right - left, 1)); });
     }
-    if (thinSolidPen()) {
+    if (thin) {
         for (const QPolygon& polygon : polygons)
             strokeThin(polygon, true);
         return;
     }
+    if (noPen)
+        return;
     QPainterPath outline;
     for (const QPolygon& polygon : polygons) {
         outline.addPolygon(QPolygonF(polygon));
@@ -246,7 +274,8 @@ void Player::drawLines(const QPolygon& points)
     }
     if (!admitPolygons({&points, 1}, false))
         return;
-    prepareShape(false);
+    if (!prepareDirect(false))
+        prepareShape(false);
     strokeThin(points, false);
 }
 
@@ -324,10 +353,11 @@ void Player::drawRectangle(const Params& p)
     }
     if (!admitOutline(figure, 5, 0, true))
         return;
-    prepareShape(true);
+    if (!prepareDirect(true))
+        prepareShape(true);
     QRect inside = figure.toRect();
     inside.setSize(figure.size().toSize());  // the fill leaves out the last row and column
-    if (painter_->brush().style() != Qt::NoBrush)
+    if (fills_)
         fillWithBrush(inside);
     if (style == PS_NULL)
         return;
@@ -369,10 +399,10 @@ void Player::drawRounded(const QRectF& rect, QSizeF corner)
     }
     if (!admitOutline(gdiFigure(rect), 5, 0, true))
         return;
-    prepareShape(true);
-    bool filled = painter_->brush().style() != Qt::NoBrush;
+    if (!prepareDirect(true))
+        prepareShape(true);
     auto fill = [&](int y, int left, int right) {
-        if (filled)
+        if (fills_)
             fillWithBrush(QRect(left, y, right - left, 1));
     };
     std::function<void(int, int, int)> outline = [&](int y, int left, int right) { fillWithPen(QRect(left, y, right - left, 1)); };
