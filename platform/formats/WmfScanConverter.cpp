@@ -20,12 +20,47 @@ std::int64_t crossing(const Edge& e, std::int64_t y)
     return ceilDiv(e.x0 * dy + (y - e.y0) * (e.x1 - e.x0), dy);
 }
 
+// The lists that a scan works in, kept from one polygon to the next on each thread: a file of
+// many small polygons would otherwise allocate three of them for each. Lists that a large
+// polygon grew are let go once it is done.
+struct ScanLists {
+    std::vector<Edge> edges;
+    std::vector<const Edge*> active;
+    std::vector<std::pair<std::int64_t, int>> crossings;
+};
+
+class BorrowedLists {
+public:
+    BorrowedLists() : lists_(shared())
+    {
+        lists_.edges.clear();
+        lists_.active.clear();
+        lists_.crossings.clear();
+    }
+    ~BorrowedLists()
+    {
+        constexpr std::size_t keep = 1024;
+        if (lists_.edges.capacity() > keep || lists_.crossings.capacity() > keep)
+            lists_ = ScanLists();
+    }
+    ScanLists& operator*() { return lists_; }
+
+private:
+    static ScanLists& shared()
+    {
+        thread_local ScanLists lists;
+        return lists;
+    }
+    ScanLists& lists_;
+};
+
 } // namespace
 
 void scanPolygons(std::span<const QPolygon> polygons, bool winding, const QRect& rows,
                   const std::function<void(int y, int left, int right)>& span)
 {
-    std::vector<Edge> edges;
+    BorrowedLists borrowed;
+    auto& [edges, active, crossings] = *borrowed;
     for (const QPolygon& polygon : polygons) {
         for (qsizetype i = 0; i < polygon.size(); ++i) {
             QPoint a = polygon[i], b = polygon[(i + 1) % polygon.size()];
@@ -46,8 +81,6 @@ void scanPolygons(std::span<const QPolygon> polygons, bool winding, const QRect&
                           })->y1;
     std::int64_t bottom = std::min<std::int64_t>(std::int64_t(rows.bottom()) + 1, lowest);
 
-    std::vector<const Edge*> active;
-    std::vector<std::pair<std::int64_t, int>> crossings;
     std::size_t next = 0;
     std::int64_t left = rows.left(), right = std::int64_t(rows.right()) + 1;
     for (std::int64_t y = top; y < bottom; ++y) {
