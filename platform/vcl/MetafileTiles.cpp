@@ -126,7 +126,16 @@ bool MetafileTiles::DrawNext(std::unique_lock<std::mutex>& lock)
     tiles_[KeyOf(tile)].drawing = true;
     ++drawing_;
     lock.unlock();
-    QImage pixels = Draw(tile);
+    QImage pixels;
+    try {
+        pixels = Draw(tile);
+    } catch (...) {
+        lock.lock();
+        Store(tile, QImage());
+        --drawing_;
+        drawn_.notify_all();
+        throw;
+    }
     lock.lock();
     Store(tile, std::move(pixels));
     --drawing_;
@@ -181,8 +190,14 @@ void MetafileTiles::PostWork()
 void MetafileTiles::Work()
 {
     std::unique_lock lock(mutex_);
-    if (DrawNext(lock) && next_ < queue_.size() && !abandoned_
-        && pool_.post([self = shared_from_this()] { self->Work(); }))
+    bool drew = false;
+    try {
+        drew = DrawNext(lock);
+    } catch (...) {
+        // The tile is left undrawn: the paint that shows it draws it itself, and what goes wrong
+        // there reaches the error report.
+    }
+    if (drew && next_ < queue_.size() && !abandoned_ && pool_.post([self = shared_from_this()] { self->Work(); }))
         return;
     --posted_;
     drawn_.notify_all();
