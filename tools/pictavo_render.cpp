@@ -112,6 +112,15 @@ bool BuiltInWriter(const QByteArray& format)
     return false;
 }
 
+// A metafile is drawn at 96 pixels per inch; the written file says so, whether or not the
+// toolkit (whose default it is) was started for the picture's text.
+void MarkDrawnAt96Dpi(QImage& image)
+{
+    constexpr int dotsPerMeter = 3780;  // 96 per inch
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+}
+
 formats::ErrorOr<QImage> Load(const RenderOptions& options, char** argv, std::unique_ptr<QGuiApplication>& app,
                               bool pluginsNeeded)
 {
@@ -130,6 +139,8 @@ formats::ErrorOr<QImage> Load(const RenderOptions& options, char** argv, std::un
                                                        if (!pluginsNeeded)
                                                            LeaveOutImagePlugins();
                                                        image = Decode(*format, bytes, consumed, options);
+                                                       if (format->kind == formats::PictureKind::Metafile && !image.isError())
+                                                           MarkDrawnAt96Dpi(image.value());
                                                    }
                                                }))
         return *failed;

@@ -164,8 +164,7 @@ bool WmfPicture::needsFonts(std::span<const std::uint8_t> bytes)
         return false;
     bool fonts = false;
     walkRecords(bytes, offset, [&](std::uint16_t function, std::size_t, std::uint32_t) {
-        fonts = fonts || function == META_CREATEFONTINDIRECT || function == META_TEXTOUT
-                || function == META_EXTTEXTOUT || function == META_DRAWTEXT;
+        fonts = fonts || function == META_TEXTOUT || function == META_EXTTEXTOUT || function == META_DRAWTEXT;
     });
     return fonts;
 }

@@ -34,9 +34,10 @@ public:
     // before, or fails when nothing valid came.
     static ErrorOr<WmfPicture> parse(std::span<const std::uint8_t> bytes, const Limits& limits = defaultLimits());
 
-    // Whether the records of a metafile's bytes create fonts or draw text, and so need the font
-    // database of a GUI application, to parse (sizing by what the records draw) and to play. Told
-    // from the records' function codes alone: a program asks before it starts one.
+    // Whether the records of a metafile's bytes draw text, and so need the font database of a GUI
+    // application, to parse (sizing by what the records draw) and to play; a font that is created
+    // and selected but never drawn with is only a record of its settings. Told from the records'
+    // function codes alone: a program asks before it starts one.
     static bool needsFonts(std::span<const std::uint8_t> bytes);
 
     struct Data;  // parsed records, shared between copies (a picture never changes once parsed)
