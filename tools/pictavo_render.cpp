@@ -20,6 +20,7 @@
 #include <QSaveFile>
 #include <QString>
 
+#include "platform/base/FontConfiguration.h"
 #include "platform/formats/PictureFormats.h"
 #include "platform/formats/Wmf.h"
 #include "tools/RenderOptions.h"
@@ -93,7 +94,7 @@ void StartFontsFor(const formats::PictureFormat& format, std::span<const std::ui
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     static int toolkitArgc = 1;
-    app = std::make_unique<QGuiApplication>(toolkitArgc, argv);
+    base::WhileReadingFontConfiguration([&] { app = std::make_unique<QGuiApplication>(toolkitArgc, argv); });
 }
 
 // Qt asks every image format plugin whether it writes a format, even one it writes itself, and so

@@ -1,10 +1,6 @@
 #include "platform/vcl/Toolkit.h"
 
 #include <cstdio>
-#include <system_error>
-#include <thread>
-
-#include <fontconfig/fontconfig.h>
 
 #include <QApplication>
 #include <QPalette>
@@ -12,6 +8,7 @@
 #include <QSurfaceFormat>
 #include <QtPlugin>
 
+#include "platform/base/FontConfiguration.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/PaletteIntegration.h"
 #include "platform/vcl/Screen.h"
@@ -63,23 +60,6 @@ bool PrepareDisplay()
     return false;
 }
 
-// Reading the system's font configuration (some fifty files of XML) takes about as long as the
-// toolkit's connection to the display: a second thread reads it meanwhile, so that the first text
-// the splash screen measures finds it loaded.
-void StartToolkitReadingFonts(int& argc, char** argv)
-{
-    std::thread fonts;
-    try {
-        fonts = std::thread([] { FcInit(); });
-    } catch (const std::system_error&) {
-        // No thread to be had: the toolkit reads the configuration when it first needs it.
-    }
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-    if (fonts.joinable())
-        fonts.join();
-}
-
 } // namespace
 
 bool InitApplication(int& argc, char** argv)
@@ -91,7 +71,9 @@ bool InitApplication(int& argc, char** argv)
     (void)filtering;
     if (!QApplication::instance()) {
         ChoosePaletteDisplay();
-        StartToolkitReadingFonts(argc, argv);
+        static QApplication* app = nullptr;
+        base::WhileReadingFontConfiguration([&] { app = new QApplication(argc, argv); });
+        (void)app;
         ForgetPaletteDisplayChoice();
     }
     QApplication::setStyle("Windows");
