@@ -70,11 +70,13 @@ bool InitApplication(int& argc, char** argv)
     }();
     (void)filtering;
     if (!QApplication::instance()) {
-        ChoosePaletteDisplay();
         static QApplication* app = nullptr;
-        base::WhileReadingFontConfiguration([&] { app = new QApplication(argc, argv); });
+        base::WhileReadingFontConfiguration([&] {
+            ChoosePaletteDisplay();
+            app = new QApplication(argc, argv);
+            ForgetPaletteDisplayChoice();
+        });
         (void)app;
-        ForgetPaletteDisplayChoice();
     }
     QApplication::setStyle("Windows");
     QPalette classic;
