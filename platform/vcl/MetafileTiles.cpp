@@ -75,6 +75,36 @@ void MetafileTiles::Show(const QRect& shown, QPoint direction)
     std::unique_lock lock(mutex_);
     if (abandoned_)
         return;
+    // Most scroll steps stay within the same tiles: the plan stands while it keeps them all.
+    if (shown != planned_ || direction != plannedDirection_ || !Keeps(shown))
+        Plan(shown, direction);
+    // The tiles shown lead the queue: take them one by one while the workers take others of them,
+    // and wait for those a worker has begun.
+    for (;;) {
+        if (next_ < queue_.size() && shown.contains(queue_[next_]) && DrawNext(lock))
+            continue;
+        const bool pending = std::any_of(tiles_.begin(), tiles_.end(), [&](const auto& entry) {
+            return entry.second.drawing && shown.contains(QPoint(int(entry.first >> 32), int(std::uint32_t(entry.first))));
+        });
+        if (!pending)
+            break;
+        drawn_.wait(lock);
+    }
+}
+
+bool MetafileTiles::Keeps(const QRect& shown) const
+{
+    for (int row = shown.top(); row <= shown.bottom(); ++row)
+        for (int column = shown.left(); column <= shown.right(); ++column)
+            if (!tiles_.contains(KeyOf(QPoint(column, row))))
+                return false;
+    return true;
+}
+
+void MetafileTiles::Plan(const QRect& shown, QPoint direction)
+{
+    planned_ = shown;
+    plannedDirection_ = direction;
     for (auto& [key, tile] : tiles_)
         tile.wanted = false;
     queue_.clear();
@@ -97,18 +127,6 @@ void MetafileTiles::Show(const QRect& shown, QPoint direction)
     }
     std::erase_if(tiles_, [](const auto& entry) { return !entry.second.wanted && !entry.second.drawing; });
     PostWork();
-    // The tiles shown lead the queue: take them one by one while the workers take others of them,
-    // and wait for those a worker has begun.
-    for (;;) {
-        if (next_ < queue_.size() && shown.contains(queue_[next_]) && DrawNext(lock))
-            continue;
-        const bool pending = std::any_of(tiles_.begin(), tiles_.end(), [&](const auto& entry) {
-            return entry.second.drawing && shown.contains(QPoint(int(entry.first >> 32), int(std::uint32_t(entry.first))));
-        });
-        if (!pending)
-            break;
-        drawn_.wait(lock);
-    }
 }
 
 QImage MetafileTiles::Pixels(QPoint tile) const

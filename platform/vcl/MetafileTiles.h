@@ -78,6 +78,10 @@ private:
     QRect AreaOf(QPoint tile) const;
     std::uint64_t BytesOf(QPoint tile) const;
 
+    // With the lock held: whether every tile of shown is drawn or being drawn, and the order of
+    // the tiles to draw for shown, the others let go.
+    bool Keeps(const QRect& shown) const;
+    void Plan(const QRect& shown, QPoint direction);
     // Plays the records for one tile; no lock held.
     QImage Draw(QPoint tile);
     // Takes the first queued tile and draws it; false when none is queued. Called with lock held.
@@ -95,6 +99,8 @@ private:
     std::unordered_map<Key, Tile> tiles_;  // drawn, or being drawn
     std::vector<QPoint> queue_;             // wanted and not drawn, from queue_[next_] on
     std::size_t next_ = 0;
+    QRect planned_;  // what the queue was planned for
+    QPoint plannedDirection_;
     int drawing_ = 0;
     int posted_ = 0;  // worker tasks queued or running
     bool abandoned_ = false;
