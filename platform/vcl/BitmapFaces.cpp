@@ -1,7 +1,6 @@
 #include "platform/vcl/BitmapFaces.h"
 
 #include <array>
-#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -11,6 +10,8 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
+
+#include "platform/vcl/StrikeOutlines.h"
 
 namespace vcl {
 namespace {
@@ -38,46 +39,6 @@ const std::array<Face, 2>& Faces()
     return faces;
 }
 
-std::uint32_t BigEndian32(const QByteArray& b, qsizetype at)
-{
-    const auto byte = [&](qsizetype i) { return std::uint32_t(static_cast<unsigned char>(b[at + i])); };
-    return byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
-}
-
-// The font with the strike of that cell height listed first. The desktop's font matching reads
-// only the first strike of a file, so each strike is registered as a font of its own.
-QByteArray WithStrikeFirst(const QByteArray& font, int cellHeight)
-{
-    constexpr qsizetype kDirectory = 12, kRecord = 16, kStrike = 48, kPpemY = 45;
-    if (font.size() < kDirectory)
-        return {};
-    const qsizetype tables = (qsizetype(static_cast<unsigned char>(font[4])) << 8) | static_cast<unsigned char>(font[5]);
-    for (qsizetype t = 0; t < tables && kDirectory + (t + 1) * kRecord <= font.size(); ++t) {
-        const qsizetype record = kDirectory + t * kRecord;
-        if (font.mid(record, 4) != "EBLC")
-            continue;
-        const qsizetype table = BigEndian32(font, record + 8);
-        if (table < 0 || table + 8 > font.size())
-            return {};
-        const qsizetype count = BigEndian32(font, table + 4);
-        if (count < 0 || count > (font.size() - table - 8) / kStrike)
-            return {};
-        const qsizetype first = table + 8;
-        for (qsizetype s = 0; s < count; ++s) {
-            const qsizetype at = first + s * kStrike;
-            if (static_cast<unsigned char>(font[at + kPpemY]) != cellHeight)
-                continue;
-            // The strike records point into the table by offsets from its start: their order
-            // is free.
-            QByteArray reordered = font;
-            reordered.replace(first, kStrike, font.mid(at, kStrike));
-            reordered.replace(first + kStrike, s * kStrike, font.mid(first, s * kStrike));
-            return reordered;
-        }
-    }
-    return {};
-}
-
 // The bytes of the face's file, read once; empty when it cannot be read.
 const QByteArray& FileBytes(const Face& face)
 {
@@ -88,6 +49,13 @@ const QByteArray& FileBytes(const Face& face)
         it = files.emplace(&face, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray()).first;
     }
     return it->second;
+}
+
+// Each strike is a font of its own, told apart by its family: the outlines drawn from a strike
+// are scalable and so match a font of any size.
+QString Family(const Face& face, const Strike& strike)
+{
+    return QStringLiteral("%1 %2").arg(QString::fromLatin1(face.family)).arg(strike.cellHeight);
 }
 
 // Registers one strike of the face with the process, once; false
@@ -101,7 +69,7 @@ bool Load(const Face& face, const Strike& strike)
         return it->second;
     bool ok = false;
     if (QGuiApplication::instance()) {
-        const QByteArray data = WithStrikeFirst(FileBytes(face), strike.cellHeight);
+        const QByteArray data = OutlinesOfStrike(FileBytes(face), strike.cellHeight, Family(face, strike));
         ok = !data.isEmpty() && QFontDatabase::addApplicationFontFromData(data) >= 0;
     }
     loaded.emplace(&strike, ok);
@@ -135,7 +103,7 @@ std::optional<HostFont> BitmapFace(std::string_view lowerName, int height)
         }
         if (!Load(face, *best))
             return std::nullopt;
-        return HostFont{QString::fromLatin1(face.family), best->cellHeight};
+        return HostFont{Family(face, *best), best->cellHeight};
     }
     return std::nullopt;
 }

@@ -3,6 +3,8 @@
 // Debian's fonts-wine ships: their bitmap strikes in TrueType files, which carry a Unicode
 // character map (the .fon files of the same faces carry none, so that the font matching of the
 // desktop takes them for faces without characters and draws every glyph in a fallback face).
+// Each strike is registered as outlines of its pixels (platform/vcl/StrikeOutlines.h), so that a
+// display with a scale factor draws the text enlarged as a whole.
 // The strikes are registered with the process together, when the first font is made.
 #include <optional>
 #include <string_view>

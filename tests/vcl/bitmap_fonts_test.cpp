@@ -6,12 +6,16 @@
 #include <set>
 #include <string>
 
+#include <QFile>
 #include <QFontMetrics>
 #include <QGlyphRun>
+#include <QImage>
+#include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
 
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/StrikeOutlines.h"
 
 namespace {
 
@@ -58,6 +62,57 @@ TEST(BitmapFonts, CaptionsTakeTheWidthsOfTheOriginalFaces)
         EXPECT_EQ(metrics.horizontalAdvance("Last Dir."), c.lastDir) << what;
         EXPECT_EQ(metrics.horizontalAdvance("OK"), c.ok) << what;
     }
+}
+
+// The text drawn black on white at a device pixel ratio, in logical pixels of 200 x 24.
+QImage Drawn(const QFont& font, const QString& text, int ratio)
+{
+    QImage image(200 * ratio, 24 * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPoint(2, 18), text);
+    return image;
+}
+
+// At a scale factor of 2 the text is the text of one scale enlarged, pixel for pixel: glyphs
+// and advances grow alike, where a strike drawn at its own size would be spaced out.
+TEST(BitmapFonts, TextAtScaleTwoIsTheTextEnlarged)
+{
+    const std::pair<const char*, int> faces[] = {{"MS Sans Serif", -11}, {"MS Sans Serif", -13},
+                                                 {"MS Sans Serif", -16}, {"System", -13}};
+    const QString text = QStringLiteral("Bitmaps (*.BMP) Documentation");
+    for (const auto& [name, height] : faces) {
+        vcl::TFont font;
+        font.SetName(name);
+        font.SetHeight(height);
+        const QImage one = Drawn(font.ToQFont(), text, 1);
+        const QImage two = Drawn(font.ToQFont(), text, 2);
+        int ink = 0, differing = 0;
+        for (int y = 0; y < two.height(); ++y)
+            for (int x = 0; x < two.width(); ++x) {
+                const bool black = qGray(two.pixel(x, y)) < 128;
+                ink += black;
+                differing += black != (qGray(one.pixel(x / 2, y / 2)) < 128);
+            }
+        EXPECT_GT(ink, 400) << name << " " << height;
+        EXPECT_EQ(differing, 0) << name << " " << height;
+    }
+}
+
+// A damaged font file gives no font, never a read outside it: cut short anywhere before the end
+// of its bitmap tables, or asked for a strike it does not have.
+TEST(BitmapFonts, ADamagedFileGivesNoOutlines)
+{
+    QFile file(QStringLiteral("/usr/share/wine/fonts/ms_sans_serif.ttf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray font = file.readAll();
+    EXPECT_FALSE(vcl::OutlinesOfStrike(font, 13, QStringLiteral("Whole")).isEmpty());
+    EXPECT_TRUE(vcl::OutlinesOfStrike(font, 14, QStringLiteral("No such strike")).isEmpty());
+    for (const qsizetype cut : {0, 5, 12, 200, 4000, 12200, 20000, 31600, 37000})
+        EXPECT_TRUE(vcl::OutlinesOfStrike(font.left(cut), 13, QStringLiteral("Cut")).isEmpty()) << cut;
 }
 
 } // namespace
