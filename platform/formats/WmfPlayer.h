@@ -2,6 +2,7 @@
 // Plays a parsed metafile's records with GDI's semantics onto a painter, the target rectangle
 // being the device that the picture's frame maps onto.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <span>
@@ -95,10 +96,13 @@ private:
     bool admitPolygons(std::span<const QPolygon> polygons, bool fill);
     bool admitOutline(const QRectF& controlPoints, std::uint64_t elements, double length, bool fill);
     void drawPath(const QPainterPath& path, bool fill);
+    using SpanFn = std::function<void(int y, int left, int right)>;
     void drawPolygons(std::span<const QPolygon> polygons);
+    void fillUnderWidePen(const std::function<void(const SpanFn&)>& interior, std::span<const QPolygon> outlines, bool closed);
     bool thinSolidPen() const;
     QRect scanArea() const;
-    void strokeThin(const QPolygon& points, bool closed);
+    bool widePen() const;
+    void stroke(const QPolygon& points, bool closed);
     void drawLines(const QPolygon& points);
     void drawPolyline(const Params& p);
     void drawPolygon(const Params& p);

@@ -8,6 +8,7 @@
 
 #include "platform/formats/WmfLines.h"
 #include "platform/formats/WmfScanConverter.h"
+#include "platform/formats/WmfWidePen.h"
 
 namespace formats::wmf {
 
@@ -33,16 +34,10 @@ QPen Player::qtPen() const
         return pen;
     }
     pen.setWidth(width);
-    switch (dc_.pen.style & PS_ENDCAP_MASK) {
-    case PS_ENDCAP_SQUARE: pen.setCapStyle(Qt::SquareCap); break;
-    case PS_ENDCAP_FLAT: pen.setCapStyle(Qt::FlatCap); break;
-    default: pen.setCapStyle(Qt::RoundCap); break;
-    }
-    switch (dc_.pen.style & PS_JOIN_MASK) {
-    case PS_JOIN_BEVEL: pen.setJoinStyle(Qt::BevelJoin); break;
-    case PS_JOIN_MITER: pen.setJoinStyle(Qt::MiterJoin); break;
-    default: pen.setJoinStyle(Qt::RoundJoin); break;
-    }
+    // A metafile's pen ends and joins round whatever end-cap and join bits its style carries:
+    // GDI honours those only for the extended pens that metafiles of this kind cannot create.
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
     return pen;
 }
 
@@ -70,7 +65,8 @@ bool Player::brushFills() const
 }
 
 // The pen's and the brush's colours where their pixels can be written straight into the picture:
-// a thin solid pen, a solid brush (or any brush that a constant raster operation makes one).
+// a solid pen drawn by our own scanners (one pixel wide or wider), a solid brush (or any brush
+// that a constant raster operation makes one).
 void Player::chooseDirectColors(bool fill, const RasterMode& raster)
 {
     fills_ = fill && brushFills();
@@ -78,7 +74,7 @@ void Player::chooseDirectColors(bool fill, const RasterMode& raster)
     directBrush_.reset();
     if (!surface_ || raster.mode != QPainter::CompositionMode_SourceOver)
         return;
-    if (thinSolidPen())
+    if (thinSolidPen() || widePen())
         directPen_ = raster.constant.value_or(dc_.resolve(dc_.pen.color)) | 0xFF000000u;
     if (fills_ && (raster.constant || dc_.brush.style == BS_SOLID))
         directBrush_ = raster.constant.value_or(dc_.resolve(dc_.brush.color)) | 0xFF000000u;
@@ -142,15 +138,17 @@ void Player::fillWithBrush(const QRect& r)
         painter_->fillRect(r, painter_->brush());
 }
 
-// The half of a wide pen that falls outside a figure's rectangle, for PS_INSIDEFRAME.
+// For PS_INSIDEFRAME, the rectangle whose outline keeps a wide pen inside the figure's: the pen
+// reaches half its width left of and above a pixel, and the rest less one right of and below it.
 QRectF Player::insideFrame(QRectF rect) const
 {
     if ((dc_.pen.style & PS_STYLE_MASK) != PS_INSIDEFRAME)
         return rect;
-    double half = std::floor(penWidth() / 2.0);
-    if (half < 1 || rect.width() <= 2 * half || rect.height() <= 2 * half)
+    int width = penWidth();
+    double before = width / 2, after = (width - 1) / 2;
+    if (before < 1 || rect.width() <= before + after || rect.height() <= before + after)
         return rect;
-    return rect.adjusted(half, half, -half, -half);
+    return rect.adjusted(before, before, -after, -after);
 }
 
 bool Player::admitPath(const QPainterPath& path, bool fill)
@@ -217,13 +215,16 @@ void Player::drawPolygons(std::span<const QPolygon> polygons)
     bool thin = thinSolidPen(), noPen = (dc_.pen.style & PS_STYLE_MASK) == PS_NULL;
     if (!((thin || noPen) && prepareDirect(true)))
         prepareShape(true);
-    if (fills_) {
-        scanPolygons(polygons, dc_.polyFillMode == WINDING, scanArea(),
-                     [&](int y, int left, int right) { fillWithBrush(QRect(left, y, right - left, 1)); });
-    }
+    auto interior = [&](const SpanFn& span) {
+        if (fills_)
+            scanPolygons(polygons, dc_.polyFillMode == WINDING, scanArea(), span);
+    };
+    if (widePen())
+        return fillUnderWidePen(interior, polygons, true);
+    interior([&](int y, int left, int right) { fillWithBrush(QRect(left, y, right - left, 1)); });
     if (thin) {
         for (const QPolygon& polygon : polygons)
-            strokeThin(polygon, true);
+            stroke(polygon, true);
         return;
     }
     if (noPen)
@@ -236,6 +237,37 @@ void Player::drawPolygons(std::span<const QPolygon> polygons)
     painter_->setBrush(Qt::NoBrush);
     painterStateChanged();
     painter_->drawPath(outline);
+}
+
+// A figure whose closed outlines a wide pen draws: its interior's runs, but for the pen's pixels,
+// which GDI leaves out of the fill (it shows under raster operations that read the destination),
+// then the pen.
+void Player::fillUnderWidePen(const std::function<void(const SpanFn&)>& interior, std::span<const QPolygon> outlines,
+                              bool closed)
+{
+    QRect area = scanArea();
+    if (area.isEmpty())
+        return;
+    std::vector<std::vector<std::pair<int, int>>> pen(std::size_t(area.height()));  // runs by row in area
+    scanWidePolylines(outlines, closed, penWidth(), area,
+                      [&](int y, int left, int right) { pen[std::size_t(y - area.top())].emplace_back(left, right); });
+    auto fill = [&](int y, int left, int right) { fillWithBrush(QRect(left, y, right - left, 1)); };
+    interior([&](int y, int left, int right) {
+        if (y < area.top() || y > area.bottom())
+            return;
+        for (const auto& [penLeft, penRight] : pen[std::size_t(y - area.top())]) {
+            if (penLeft >= right)
+                break;
+            if (penLeft > left)
+                fill(y, left, penLeft);
+            left = std::max(left, penRight);
+        }
+        if (left < right)
+            fill(y, left, right);
+    });
+    for (std::size_t row = 0; row < pen.size(); ++row)
+        for (const auto& [left, right] : pen[row])
+            fillWithPen(QRect(left, area.top() + int(row), right - left, 1));
 }
 
 // The pixels that our own scanners need to visit: the picture's, within the clip. A caller that
@@ -255,10 +287,23 @@ bool Player::thinSolidPen() const
     return (style == PS_SOLID || style == PS_INSIDEFRAME) && penWidth() <= 1;
 }
 
-// One-pixel solid lines come from our own line scanner: Qt's choice of pixels differs from GDI's.
-void Player::strokeThin(const QPolygon& points, bool closed)
+// Pens wider than a pixel, whatever their style, draw solid.
+bool Player::widePen() const
+{
+    int style = dc_.pen.style & PS_STYLE_MASK;
+    return style != PS_NULL && style <= PS_INSIDEFRAME && penWidth() > 1;
+}
+
+// Solid lines come from our own scanners, one pixel wide or wider: Qt's choice of pixels differs
+// from GDI's.
+void Player::stroke(const QPolygon& points, bool closed)
 {
     QRect within = scanArea();
+    if (widePen()) {
+        scanWidePolylines({&points, 1}, closed, penWidth(), within,
+                          [&](int y, int left, int right) { fillWithPen(QRect(left, y, right - left, 1)); });
+        return;
+    }
     qsizetype n = points.size();
     for (qsizetype i = 0; i + 1 < n + (closed ? 1 : 0); ++i)
         scanLine(points[i], points[(i + 1) % n], within, [&](const QRect& r) { fillWithPen(r); });
@@ -266,7 +311,7 @@ void Player::strokeThin(const QPolygon& points, bool closed)
 
 void Player::drawLines(const QPolygon& points)
 {
-    if (!thinSolidPen()) {
+    if (!thinSolidPen() && !widePen()) {
         QPainterPath path;
         path.addPolygon(QPolygonF(points));
         drawPath(path, false);
@@ -276,13 +321,50 @@ void Player::drawLines(const QPolygon& points)
         return;
     if (!prepareDirect(false))
         prepareShape(false);
-    strokeThin(points, false);
+    stroke(points, false);
 }
 
 namespace {
 
 // A figure's device rectangle as GDI covers it: the right and bottom edges are not drawn.
 QRectF gdiFigure(QRectF rect) { return rect.adjusted(0, 0, -1, -1); }
+
+// The pixels of a rounded figure's one-pixel outline that lie inside within.
+QPolygon outlinePixels(const QRect& box, QSize corner, const QRect& within)
+{
+    QPolygon pixels;
+    std::function<void(int, int, int)> edge = [&](int y, int left, int right) {
+        for (int x = std::max(left, within.left()); x < std::min(right, within.right() + 1); ++x)
+            pixels.append(QPoint(x, y));
+    };
+    scanRoundRect(box, corner, box & within, [](int, int, int) {}, &edge);
+    return pixels;
+}
+
+// The pixels in their order around the box's centre, as a pen would visit them: one closed
+// chain for the whole outline, or the stretches of it that a clip left, each on its own.
+std::vector<QPolygon> aroundCentre(QPolygon pixels, const QRect& box, bool whole)
+{
+    // In doubled units, so that the centre of a box of even size is a whole number.
+    std::int64_t cx = std::int64_t(box.left()) * 2 + box.width() - 1, cy = std::int64_t(box.top()) * 2 + box.height() - 1;
+    auto angle = [&](QPoint p) { return std::atan2(double(2 * std::int64_t(p.y()) - cy), double(2 * std::int64_t(p.x()) - cx)); };
+    std::sort(pixels.begin(), pixels.end(), [&](QPoint a, QPoint b) { return angle(a) < angle(b); });
+    if (whole)
+        return {pixels};
+    std::vector<QPolygon> chains;
+    for (QPoint p : pixels) {
+        if (chains.empty() || std::abs(p.x() - chains.back().last().x()) > 1 || std::abs(p.y() - chains.back().last().y()) > 1)
+            chains.emplace_back();
+        chains.back().append(p);
+    }
+    // The stretch across the seam, where the angle goes round, is one.
+    if (chains.size() > 1 && std::abs(chains.front().first().x() - chains.back().last().x()) <= 1 &&
+        std::abs(chains.front().first().y() - chains.back().last().y()) <= 1) {
+        chains.back() += chains.front();
+        chains.erase(chains.begin());
+    }
+    return chains;
+}
 
 } // namespace
 
@@ -339,6 +421,14 @@ void Player::drawPolyPolygon(const Params& p)
 void Player::drawRectangle(const Params& p)
 {
     QRectF figure = gdiFigure(insideFrame(deviceRect(p.i16(3), p.i16(2), p.i16(1), p.i16(0))));
+    if (widePen()) {
+        // Outlined as a polygon through its corners, the right and bottom edges one pixel in.
+        QRect r = figure.toRect();
+        QPolygon corners({r.topLeft(), QPoint(r.left() + r.width(), r.top()), QPoint(r.left() + r.width(), r.top() + r.height()),
+                          QPoint(r.left(), r.top() + r.height())});
+        drawPolygons({&corners, 1});
+        return;
+    }
     int style = dc_.pen.style & PS_STYLE_MASK;
     RasterMode raster = rasterModeForRop2(dc_.rop2);
     // With a thin pen (or none) whose pixels cover the fill's where they meet, and no raster
@@ -381,12 +471,14 @@ void Player::drawEllipse(const Params& p)
     drawRounded(rect, rect.size());
 }
 
-// Ellipses and rounded rectangles: with thin or no pens, our own scan of the figure, for Qt's
-// aliased one falls a pixel short on the right and bottom; wider pens go through Qt's stroker.
+// Ellipses and rounded rectangles: our own scan of the figure, for Qt's aliased one falls a pixel
+// short on the right and bottom. A wide pen follows the pixels that a thin one would draw, in turn
+// around the figure.
 void Player::drawRounded(const QRectF& rect, QSizeF corner)
 {
     int style = dc_.pen.style & PS_STYLE_MASK;
-    if (!thinSolidPen() && style != PS_NULL) {
+    bool wide = widePen();
+    if (!thinSolidPen() && !wide && style != PS_NULL) {
         QRectF inside = gdiFigure(insideFrame(rect));
         QPainterPath path;
         if (corner == rect.size())
@@ -407,7 +499,22 @@ void Player::drawRounded(const QRectF& rect, QSizeF corner)
     };
     std::function<void(int, int, int)> outline = [&](int y, int left, int right) { fillWithPen(QRect(left, y, right - left, 1)); };
     QSize size(int(std::lround(std::min(corner.width(), 65536.0))), int(std::lround(std::min(corner.height(), 65536.0))));
-    scanRoundRect(rect.toRect(), size, scanArea(), fill, style == PS_NULL ? nullptr : &outline);
+    if (!wide) {
+        scanRoundRect(rect.toRect(), size, scanArea(), fill, style == PS_NULL ? nullptr : &outline);
+        return;
+    }
+    // Only the outline within the pen's reach of the pixels drawn matters.
+    QRect box = insideFrame(rect).toRect(), area = scanArea();
+    int reach = penWidth() + 1;
+    QRect near = area.adjusted(-reach, -reach, reach, reach);
+    bool whole = near.contains(box);
+    std::vector<QPolygon> around = aroundCentre(outlinePixels(box, size, near), box, whole);
+    fillUnderWidePen(
+        [&](const SpanFn& span) {
+            if (fills_)
+                scanRoundRect(box, size, area, span);
+        },
+        around, whole);
 }
 
 void Player::drawArc(const Params& p, std::uint16_t function)

@@ -92,7 +92,6 @@ struct Floor {
     const char* why;
 };
 const std::map<std::string, Floor> floors = {
-    {"libwmf-examples/examples/2doorvan.wmf", {0.94, 0.99, "pens of 1.3 pixels stroked by Qt"}},
     {"libwmf-examples/examples/Eg.wmf", {0.97, 0.98, "text: the reference smooths large glyphs"}},
     {"libwmf-examples/examples/formula1.wmf", {0.86, 0.91, "Symbol text, which the reference draws as missing glyphs"}},
     {"libwmf-examples/examples/formula2.wmf", {0.89, 0.96, "Symbol text, which the reference draws as missing glyphs"}},
@@ -103,7 +102,7 @@ const std::map<std::string, Floor> floors = {
                   "and the hatch marked Transparency opaque, though the background mode is transparent"}},
     {"libwmf-examples/examples/p0000001.wmf", {0.96, 0.97, "Symbol text, which the reference draws as missing glyphs"}},
     {"libwmf-examples/examples/p0000016.wmf", {0.97, 0.97, "Symbol text, which the reference draws as missing glyphs"}},
-    {"rtfjs-rtf-extracted/wmf-source-pict00-mm8.wmf", {0.95, 0.98, "text: Helvetica's glyphs placed a pixel apart"}},
+    {"rtfjs-rtf-extracted/wmf-source-pict00-mm8.wmf", {0.965, 0.99, "text: Helvetica's glyphs placed a pixel apart"}},
     {"rtfjs-rtf-extracted/wmf-source-pict01-mm8.wmf", {0.985, 0.99, "text"}},
 };
 

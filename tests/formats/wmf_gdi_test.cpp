@@ -128,6 +128,32 @@ const std::vector<Case>& cases()
              }
              return b;
          }},
+        {"wide_pens_every_direction",
+         [] {
+             // Sixteen directions, none along an axis or a diagonal but two, at even and odd widths;
+             // a line of no length is the pen's disc.
+             auto b = picture(96);
+             int slot = 0;
+             for (int width : {2, 3, 4, 7}) {
+                 int cx = 24 + 48 * (slot % 2), cy = 24 + 48 * (slot / 2);
+                 b.createPen(PS_SOLID, width, rgb(0, 0, 160)).selectObject(0);
+                 for (auto [dx, dy] : std::vector<std::pair<int, int>>{{20, 0}, {20, 3}, {20, 9}, {20, 15}, {20, 20}, {13, 20},
+                                                                      {5, 20}, {0, 20}, {-6, 20}, {-17, 20}, {-20, 11},
+                                                                      {-20, 2}, {-20, -7}, {-9, -20}, {4, -20}, {20, -12}})
+                     b.moveTo(cx + dx / 3, cy + dy / 3).lineTo(cx + dx, cy + dy);
+                 b.moveTo(cx, cy).lineTo(cx, cy).deleteObject(0);
+                 ++slot;
+             }
+             return b;
+         }},
+        {"wide_pen_polygon_outline_xor",
+         [] {
+             // Joins are the pen's discs, and where pieces overlap each pixel is drawn once.
+             auto b = picture();
+             b.createPen(PS_SOLID, 5, rgb(255, 255, 0)).selectObject(0).createBrush(BS_SOLID, rgb(0, 0, 255)).selectObject(1);
+             b.setRop2(R2_XORPEN).polygon({6, 6, 58, 14, 30, 30, 50, 58, 8, 40});
+             return b.polyline({4, 60, 20, 44, 36, 60, 44, 40, 44, 40});
+         }},
         {"rectangles_pen_and_null_pen",
          [] {
              auto b = picture();
@@ -280,9 +306,6 @@ struct Exception {
     int maxDiffering;
 };
 const std::map<std::string, Exception> exceptions = {
-    {"pen_widths_under_mapping", {"pens wider than a pixel are stroked by Qt, whose ends and edges differ", 130}},
-    {"wide_pen_caps_and_joins", {"pens wider than a pixel are stroked by Qt, whose caps and joins differ", 330}},
-    {"rectangle_inside_frame_wide_pen", {"pens wider than a pixel are stroked by Qt", 280}},
     {"ellipses", {"a few pixels of the outline where GDI's ellipse steps differently from the exact one", 30}},
     {"rop2_on_figures", {"the same few pixels of each ellipse's edge", 20}},
     {"round_rectangles", {"a few pixels of the corners, where GDI steps as it does for ellipses", 25}},

@@ -334,7 +334,8 @@ TEST(Wmf, InsideFramePenStaysInsideTheFigure)
     WmfBuilder b = canvas();
     b.createPen(PS_INSIDEFRAME, 10, rgb(255, 0, 0)).selectObject(0).createBrush(BS_NULL, 0).selectObject(1);
     b.rectangle(20, 20, 80, 80);
-    EXPECT_EQ(inkBounds(onWhite(b)), QRect(20, 20, 60, 60).adjusted(0, 0, -1, -1));
+    // A wide inside-frame pen reaches the figure's last row and column, as GDI draws it.
+    EXPECT_EQ(inkBounds(onWhite(b)), QRect(20, 20, 60, 60));
 }
 
 TEST(Wmf, BrushStyles)
