@@ -112,6 +112,7 @@ private:
     void drawEllipse(const Params& p);
     void drawRounded(const QRectF& rect, QSizeF corner);
     void drawArc(const Params& p, std::uint16_t function);
+    void drawArcPath(const Params& p, std::uint16_t function, const QRectF& rect);
     void lineTo(const Params& p);
     void setPixel(const Params& p);
     void fillRegion(const Region& region, const QBrush& brush, std::optional<QPainter::CompositionMode> mode = {});

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <numbers>
 
 #include "platform/formats/WmfLines.h"
 #include "platform/formats/WmfScanConverter.h"
@@ -329,18 +328,6 @@ namespace {
 // A figure's device rectangle as GDI covers it: the right and bottom edges are not drawn.
 QRectF gdiFigure(QRectF rect) { return rect.adjusted(0, 0, -1, -1); }
 
-// The pixels of a rounded figure's one-pixel outline that lie inside within.
-QPolygon outlinePixels(const QRect& box, QSize corner, const QRect& within)
-{
-    QPolygon pixels;
-    std::function<void(int, int, int)> edge = [&](int y, int left, int right) {
-        for (int x = std::max(left, within.left()); x < std::min(right, within.right() + 1); ++x)
-            pixels.append(QPoint(x, y));
-    };
-    scanRoundRect(box, corner, box & within, [](int, int, int) {}, &edge);
-    return pixels;
-}
-
 // The pixels in their order around the box's centre, as a pen would visit them: one closed
 // chain for the whole outline, or the stretches of it that a clip left, each on its own.
 std::vector<QPolygon> aroundCentre(QPolygon pixels, const QRect& box, bool whole)
@@ -515,38 +502,6 @@ void Player::drawRounded(const QRectF& rect, QSizeF corner)
                 scanRoundRect(box, size, area, span);
         },
         around, whole);
-}
-
-void Player::drawArc(const Params& p, std::uint16_t function)
-{
-    // Parameters: end y, end x, start y, start x, bottom, right, top, left.
-    QRectF rect = gdiFigure(deviceRect(p.i16(7), p.i16(6), p.i16(5), p.i16(4)));
-    if (rect.width() <= 0 || rect.height() <= 0)
-        return;
-    QPointF center = rect.center();
-    // The radial lines meet the ellipse at these parametric angles, counter-clockwise on screen.
-    auto angleOf = [&](QPointF point) {
-        double dx = (point.x() - center.x()) / (rect.width() / 2);
-        double dy = (point.y() - center.y()) / (rect.height() / 2);
-        return (dx == 0 && dy == 0) ? 0.0 : std::atan2(-dy, dx) * 180 / std::numbers::pi;
-    };
-    double start = angleOf(toDevice(p.i16(3), p.i16(2)));
-    double end = angleOf(toDevice(p.i16(1), p.i16(0)));
-    double sweep = std::fmod(end - start + 720, 360);
-    if (sweep <= 1e-9)
-        sweep = 360;
-    QPainterPath path;
-    if (function == META_PIE) {
-        path.moveTo(center);
-        path.arcTo(rect, start, sweep);
-        path.closeSubpath();
-    } else {
-        path.arcMoveTo(rect, start);
-        path.arcTo(rect, start, sweep);
-        if (function == META_CHORD)
-            path.closeSubpath();
-    }
-    drawPath(path, function != META_ARC);
 }
 
 void Player::lineTo(const Params& p)

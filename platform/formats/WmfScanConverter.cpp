@@ -170,4 +170,15 @@ void scanRoundRect(const QRect& box, QSize corner, const QRect& rows,
     }
 }
 
+QPolygon outlinePixels(const QRect& box, QSize corner, const QRect& within)
+{
+    QPolygon pixels;
+    std::function<void(int, int, int)> edge = [&](int y, int left, int right) {
+        for (int x = std::max(left, within.left()); x < std::min(right, within.right() + 1); ++x)
+            pixels.append(QPoint(x, y));
+    };
+    scanRoundRect(box, corner, box & within, [](int, int, int) {}, &edge);
+    return pixels;
+}
+
 } // namespace formats::wmf

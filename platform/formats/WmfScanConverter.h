@@ -35,4 +35,7 @@ void scanRoundRect(const QRect& box, QSize corner, const QRect& rows,
                    const std::function<void(int y, int left, int right)>& span,
                    const std::function<void(int y, int left, int right)>* edge = nullptr);
 
+// The pixels of the outline of scanRoundRect's figure that lie inside within, row by row.
+QPolygon outlinePixels(const QRect& box, QSize corner, const QRect& within);
+
 } // namespace formats::wmf
