@@ -11,6 +11,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 
+#include "platform/formats/WorkerPool.h"
 #include "platform/vcl/StrikeOutlines.h"
 
 namespace vcl {
@@ -58,22 +59,42 @@ QString Family(const Face& face, const Strike& strike)
     return QStringLiteral("%1 %2").arg(QString::fromLatin1(face.family)).arg(strike.cellHeight);
 }
 
-// Registers one strike of the face with the process, once; false
-// when it cannot be loaded.
-bool Load(const Face& face, const Strike& strike)
+// Whether each strike is registered, in its regular weight at least; written once, before any
+// font is made, and only read after.
+std::map<const Strike*, bool>& Registered()
 {
-    static std::mutex mutex;
-    static std::map<const Strike*, bool> loaded;
-    const std::lock_guard<std::mutex> lock(mutex);
-    if (const auto it = loaded.find(&strike); it != loaded.end())
-        return it->second;
-    bool ok = false;
-    if (QGuiApplication::instance()) {
-        const QByteArray data = OutlinesOfStrike(FileBytes(face), strike.cellHeight, Family(face, strike));
-        ok = !data.isEmpty() && QFontDatabase::addApplicationFontFromData(data) >= 0;
+    static std::map<const Strike*, bool> registered;
+    return registered;
+}
+
+// Registers every strike of every face with the process, in its regular and its bold weight: the
+// outlines are built side by side on the worker pool, then registered one after the other.
+void RegisterAll()
+{
+    struct Job {
+        const Face* face;
+        const Strike* strike;
+        bool bold;
+        QByteArray font;
+    };
+    std::vector<Job> jobs;
+    for (const Face& face : Faces()) {
+        FileBytes(face);  // read here: the workers only read what is cached
+        for (const Strike& strike : face.strikes)
+            for (const bool bold : {false, true})
+                jobs.push_back({&face, &strike, bold, {}});
     }
-    loaded.emplace(&strike, ok);
-    return ok;
+    formats::WorkerPool::shared().run(static_cast<int>(jobs.size()), [&jobs](int i) {
+        Job& job = jobs[std::size_t(i)];
+        job.font = OutlinesOfStrike(FileBytes(*job.face), job.strike->cellHeight, Family(*job.face, *job.strike), job.bold);
+    });
+    for (const Job& job : jobs) {
+        bool& ok = Registered()[job.strike];
+        if (!job.bold)
+            ok = !job.font.isEmpty() && QFontDatabase::addApplicationFontFromData(job.font) >= 0;
+        else if (ok && !job.font.isEmpty())
+            QFontDatabase::addApplicationFontFromData(job.font);
+    }
 }
 
 } // namespace
@@ -83,12 +104,9 @@ std::optional<HostFont> BitmapFace(std::string_view lowerName, int height)
     // Every strike at the first font of any face: each registration makes the toolkit drop the
     // fonts it has loaded, which would then be loaded and matched all over again.
     static std::once_flag once;
-    if (QGuiApplication::instance())
-        std::call_once(once, [] {
-            for (const Face& face : Faces())
-                for (const Strike& strike : face.strikes)
-                    Load(face, strike);
-        });
+    if (!QGuiApplication::instance())
+        return std::nullopt;
+    std::call_once(once, RegisterAll);
     for (const Face& face : Faces()) {
         if (face.name != lowerName)
             continue;
@@ -101,7 +119,7 @@ std::optional<HostFont> BitmapFace(std::string_view lowerName, int height)
             if (std::abs(have - std::abs(height)) < std::abs(had - std::abs(height)))
                 best = &s;
         }
-        if (!Load(face, *best))
+        if (const auto it = Registered().find(best); it == Registered().end() || !it->second)
             return std::nullopt;
         return HostFont{Family(face, *best), best->cellHeight};
     }

@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace vcl {
 namespace {
 
 // Font units per pixel of the strike: the em is the strike's height in pixels times this.
-constexpr int kUnitsPerPixel = 64;
+constexpr int kUnitsPerPixel = 4;
 
 // Bounds-checked big-endian reads: a read outside the file gives 0 and marks the reader spoilt.
 class Reader {
@@ -23,6 +24,11 @@ public:
     std::uint32_t u16(qsizetype at) { return Has(at, 2) ? u8(at) << 8 | u8(at + 1) : 0; }
     int i16(qsizetype at) { return static_cast<std::int16_t>(u16(at)); }
     std::uint32_t u32(qsizetype at) { return Has(at, 4) ? u16(at) << 16 | u16(at + 2) : 0; }
+    // The n bytes from at, or nothing when they are not all in the file.
+    const unsigned char* span(qsizetype at, qsizetype n)
+    {
+        return Has(at, n) ? reinterpret_cast<const unsigned char*>(b_.constData()) + at : nullptr;
+    }
 
 private:
     bool Has(qsizetype at, qsizetype n)
@@ -34,13 +40,13 @@ private:
     bool ok_ = true;
 };
 
-struct Run {
-    int left, right, top;  // pixels [left, right) of the row whose upper edge is at top
+struct Rect {
+    int left, right, top, bottom;  // in pixels from the origin, y upwards
 };
 
 struct Glyph {
     int advance = 0;
-    std::vector<Run> runs;
+    std::vector<Rect> rects;  // the set pixels, in rectangles that do not overlap
 };
 
 struct Strike {
@@ -70,20 +76,42 @@ Tables ReadTables(const QByteArray& font)
 }
 
 // The set pixels of a 1-bit image, rows either packed bit after bit or each starting on a byte.
-void AddRuns(Reader& r, qsizetype at, const Metrics& m, bool byteAligned, Glyph& glyph)
+// Bold widens every run by a pixel to the right, as Windows draws its synthesized bold: the glyph
+// over itself one pixel on, and one pixel more advance.
+void AddRuns(Reader& r, qsizetype at, const Metrics& m, bool byteAligned, bool bold, Glyph& glyph)
 {
     const qsizetype stride = byteAligned ? (m.width + 7) / 8 * 8 : m.width;
-    for (int row = 0; row < m.height; ++row) {
+    const unsigned char* image = r.span(at, (m.height * stride + 7) / 8);
+    if (!image)
+        return;
+    std::vector<Rect> row;
+    for (int y = 0; y < m.height; ++y) {
+        row.clear();
+        const int top = m.bearingY - y;
         int start = -1;
         for (int col = 0; col <= m.width; ++col) {
-            const qsizetype bit = row * stride + col;
-            const bool set = col < m.width && (r.u8(at + bit / 8) >> (7 - bit % 8) & 1);
+            const qsizetype bit = y * stride + col;
+            const bool set = col < m.width && (image[bit / 8] >> (7 - bit % 8) & 1);
             if (set && start < 0)
                 start = col;
             if (!set && start >= 0) {
-                glyph.runs.push_back({m.bearingX + start, m.bearingX + col, m.bearingY - row});
+                const Rect run{m.bearingX + start, m.bearingX + col + (bold ? 1 : 0), top, top - 1};
+                if (!row.empty() && row.back().right >= run.left)
+                    row.back().right = run.right;
+                else
+                    row.push_back(run);
                 start = -1;
             }
+        }
+        // A run under one of the same columns in the row above lengthens its rectangle.
+        for (const Rect& run : row) {
+            const auto above = std::find_if(glyph.rects.begin(), glyph.rects.end(), [&](const Rect& rect) {
+                return rect.bottom == top && rect.left == run.left && rect.right == run.right;
+            });
+            if (above != glyph.rects.end())
+                above->bottom = run.bottom;
+            else
+                glyph.rects.push_back(run);
         }
     }
     glyph.advance = m.advance;
@@ -96,15 +124,15 @@ Metrics SmallMetrics(Reader& r, qsizetype at)
 
 // One image of the bitmap data table in the formats with 1-bit images: 1 and 2 carry their own
 // metrics, 5 those of its index.
-void ReadImage(Reader& data, qsizetype at, int format, const Metrics& indexMetrics, Glyph& glyph)
+void ReadImage(Reader& data, qsizetype at, int format, const Metrics& indexMetrics, bool bold, Glyph& glyph)
 {
     if (format == 1 || format == 2)
-        AddRuns(data, at + 5, SmallMetrics(data, at), format == 1, glyph);
+        AddRuns(data, at + 5, SmallMetrics(data, at), format == 1, bold, glyph);
     else if (format == 5)
-        AddRuns(data, at, indexMetrics, false, glyph);
+        AddRuns(data, at, indexMetrics, false, bold, glyph);
 }
 
-std::optional<Strike> ReadStrike(const Tables& tables, int cellHeight)
+std::optional<Strike> ReadStrike(const Tables& tables, int cellHeight, bool bold)
 {
     const auto table = [&](const char* tag) {
         const auto it = tables.find(tag);
@@ -152,16 +180,19 @@ std::optional<Strike> ReadStrike(const Tables& tables, int cellHeight)
                     };
                     const qsizetype from = offset(g - first), to = offset(g - first + 1);
                     if (to > from)
-                        ReadImage(data, images + from, imageFormat, {}, glyph);
+                        ReadImage(data, images + from, imageFormat, {}, bold, glyph);
                 } else if (indexFormat == 2) {
                     const qsizetype imageSize = index.u32(header + 8);
                     const Metrics m = SmallMetrics(index, header + 12);  // the big metrics start alike
-                    ReadImage(data, images + (g - first) * imageSize, imageFormat, m, glyph);
+                    ReadImage(data, images + (g - first) * imageSize, imageFormat, m, bold, glyph);
                 }
             }
         }
         if (!index.ok() || !data.ok())
             return std::nullopt;
+        if (bold)
+            for (Glyph& glyph : strike.glyphs)
+                ++glyph.advance;
         return strike;
     }
     return std::nullopt;
@@ -169,12 +200,18 @@ std::optional<Strike> ReadStrike(const Tables& tables, int cellHeight)
 
 class Writer {
 public:
-    void u16(int v) { out_.append(char(v >> 8 & 0xFF)).append(char(v & 0xFF)); }
+    void u8(int v) { out_.push_back(char(v & 0xFF)); }
+    void u16(int v) { u8(v >> 8), u8(v); }
     void u32(std::uint32_t v) { u16(int(v >> 16)), u16(int(v & 0xFFFF)); }
-    QByteArray& bytes() { return out_; }
+    void append(const QByteArray& b) { out_.append(b.constData(), std::size_t(b.size())); }
+    void pad() { out_.resize((out_.size() + 3) / 4 * 4, '\0'); }  // to a whole number of 32-bit words
+    void append(const Writer& w) { out_ += w.out_; }
+    void clear() { out_.clear(); }
+    std::size_t size() const { return out_.size(); }
+    QByteArray bytes() const { return QByteArray(out_.data(), qsizetype(out_.size())); }
 
 private:
-    QByteArray out_;
+    std::string out_;
 };
 
 void Put16(QByteArray& b, qsizetype at, int v)
@@ -189,46 +226,68 @@ struct Box {
     int xMin = 0, yMin = 0, xMax = 0, yMax = 0;
 };
 
-// The glyph's rectangles, clockwise, in font units; its bounding box in pixels.
-QByteArray GlyphOutline(const Glyph& glyph, Box& box)
-{
-    if (glyph.runs.empty())
-        return {};
-    box = {glyph.runs[0].left, glyph.runs[0].top - 1, glyph.runs[0].right, glyph.runs[0].top};
-    for (const Run& run : glyph.runs)
-        box = {std::min(box.xMin, run.left), std::min(box.yMin, run.top - 1), std::max(box.xMax, run.right),
-               std::max(box.yMax, run.top)};
-    Writer w;
-    const int contours = static_cast<int>(std::min<std::size_t>(glyph.runs.size(), 0x7FFF / 4));
-    w.u16(contours);
-    for (const int v : {box.xMin, box.yMin, box.xMax, box.yMax})
-        w.u16(v * kUnitsPerPixel);
-    for (int c = 0; c < contours; ++c)
-        w.u16(c * 4 + 3);
-    w.u16(0);  // no instructions
-    w.bytes().append(QByteArray(contours * 4, char(1)));  // every point on the curve
+// What one glyph's outline is built in, kept from glyph to glyph.
+struct Scratch {
+    Writer flags, xs, ys;
     std::vector<std::pair<int, int>> points;
+};
+
+// Appends the glyph's rectangles to out, clockwise, in font units; gives their number and their
+// bounding box in pixels.
+int AddOutline(const Glyph& glyph, Scratch& scratch, Writer& out, Box& box)
+{
+    if (glyph.rects.empty())
+        return 0;
+    const Rect& first = glyph.rects.front();
+    box = {first.left, first.bottom, first.right, first.top};
+    for (const Rect& r : glyph.rects)
+        box = {std::min(box.xMin, r.left), std::min(box.yMin, r.bottom), std::max(box.xMax, r.right),
+               std::max(box.yMax, r.top)};
+    const int contours = static_cast<int>(std::min<std::size_t>(glyph.rects.size(), 0x7FFF / 4));
+    scratch.points.clear();
     for (int c = 0; c < contours; ++c) {
-        const Run& run = glyph.runs[c];
-        points.insert(points.end(), {{run.left, run.top - 1}, {run.left, run.top}, {run.right, run.top},
-                                     {run.right, run.top - 1}});
+        const Rect& r = glyph.rects[c];
+        scratch.points.insert(scratch.points.end(),
+                              {{r.left, r.bottom}, {r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}});
     }
-    for (const bool x : {true, false}) {
-        int at = 0;
-        for (const auto& [px, py] : points) {
-            const int v = (x ? px : py) * kUnitsPerPixel;
-            w.u16(v - at);
-            at = v;
-        }
+    // Each coordinate as a change from the point before: none, one byte with its sign in the
+    // flags, or two bytes.
+    scratch.flags.clear(), scratch.xs.clear(), scratch.ys.clear();
+    std::pair<int, int> at{0, 0};
+    for (const auto& point : scratch.points) {
+        int flag = 1;  // on the curve
+        const auto put = [&](int from, int to, Writer& coordinates, int shortBit, int sameBit) {
+            const int delta = (to - from) * kUnitsPerPixel;
+            if (delta == 0) {
+                flag |= sameBit;
+            } else if (std::abs(delta) < 256) {
+                flag |= shortBit | (delta > 0 ? sameBit : 0);
+                coordinates.u8(std::abs(delta));
+            } else {
+                coordinates.u16(delta);
+            }
+        };
+        put(at.first, point.first, scratch.xs, 0x02, 0x10);
+        put(at.second, point.second, scratch.ys, 0x04, 0x20);
+        scratch.flags.u8(flag);
+        at = point;
     }
-    return w.bytes();
+    out.u16(contours);
+    for (const int v : {box.xMin, box.yMin, box.xMax, box.yMax})
+        out.u16(v * kUnitsPerPixel);
+    for (int c = 0; c < contours; ++c)
+        out.u16(c * 4 + 3);
+    out.u16(0);  // no instructions
+    out.append(scratch.flags), out.append(scratch.xs), out.append(scratch.ys);
+    return contours;
 }
 
-QByteArray NameTable(const QString& family)
+QByteArray NameTable(const QString& family, bool bold)
 {
-    const QString postScript = QString(family).remove(QLatin1Char(' '));
-    const std::pair<int, QString> names[] = {
-        {1, family}, {2, QStringLiteral("Regular")}, {4, family}, {6, postScript}};
+    const QString style = bold ? QStringLiteral("Bold") : QStringLiteral("Regular");
+    const QString full = bold ? family + QStringLiteral(" Bold") : family;
+    const QString postScript = QString(full).remove(QLatin1Char(' '));
+    const std::pair<int, QString> names[] = {{1, family}, {2, style}, {4, full}, {6, postScript}};
     Writer w;
     QByteArray strings;
     w.u16(0);
@@ -238,21 +297,20 @@ QByteArray NameTable(const QString& family)
         Writer s;
         for (const QChar c : text)
             s.u16(c.unicode());
-        for (const int v : {3, 1, 0x409, id, int(s.bytes().size()), int(strings.size())})
+        for (const int v : {3, 1, 0x409, id, int(s.size()), int(strings.size())})
             w.u16(v);
         strings += s.bytes();
     }
-    return w.bytes() + strings;
+    w.append(strings);
+    return w.bytes();
 }
 
+// The sum of the table's 32-bit words, the last one padded with zeros.
 std::uint32_t Checksum(const QByteArray& table)
 {
-    QByteArray padded = table;
-    padded.append(QByteArray((4 - padded.size() % 4) % 4, '\0'));
-    Reader r(padded);
     std::uint32_t sum = 0;
-    for (qsizetype at = 0; at < padded.size(); at += 4)
-        sum += r.u32(at);
+    for (qsizetype i = 0; i < table.size(); ++i)
+        sum += std::uint32_t(static_cast<unsigned char>(table[i])) << (24 - 8 * (i % 4));
     return sum;
 }
 
@@ -266,25 +324,27 @@ QByteArray Assemble(const Tables& tables)
     w.u32(0x00010000);
     for (const int v : {count, power * 16, log2, count * 16 - power * 16})
         w.u16(v);
-    QByteArray body;
-    qsizetype offset = 12 + qsizetype(count) * 16;
+    std::size_t offset = 12 + std::size_t(count) * 16;
     for (const auto& [tag, table] : tables) {  // a std::map keeps the tags sorted
-        w.bytes() += tag;
+        w.append(tag);
         w.u32(Checksum(table));
-        w.u32(std::uint32_t(offset + body.size()));
+        w.u32(std::uint32_t(offset));
         w.u32(std::uint32_t(table.size()));
-        body += table;
-        body.append(QByteArray((4 - body.size() % 4) % 4, '\0'));
+        offset += (std::size_t(table.size()) + 3) / 4 * 4;
     }
-    return w.bytes() + body;
+    for (const auto& [tag, table] : tables) {
+        w.append(table);
+        w.pad();
+    }
+    return w.bytes();
 }
 
 } // namespace
 
-QByteArray OutlinesOfStrike(const QByteArray& font, int cellHeight, const QString& family)
+QByteArray OutlinesOfStrike(const QByteArray& font, int cellHeight, const QString& family, bool bold)
 {
     const Tables original = ReadTables(font);
-    const std::optional<Strike> strike = ReadStrike(original, cellHeight);
+    const std::optional<Strike> strike = ReadStrike(original, cellHeight, bold);
     const auto has = [&](const char* tag) { return original.count(tag) != 0; };
     if (!strike || !has("head") || !has("OS/2") || !has("post") || !has("cmap"))
         return {};
@@ -294,17 +354,16 @@ QByteArray OutlinesOfStrike(const QByteArray& font, int cellHeight, const QStrin
     Writer glyf, loca, hmtx;
     Box all;
     int maxPoints = 0, maxContours = 0, maxAdvance = 0, minLeft = 0, minRight = 0, maxExtent = 0;
+    Scratch scratch;
     for (const Glyph& glyph : strike->glyphs) {
-        loca.u32(std::uint32_t(glyf.bytes().size()));
+        loca.u32(std::uint32_t(glyf.size()));
         Box box;
-        const QByteArray outline = GlyphOutline(glyph, box);
-        glyf.bytes() += outline;
-        glyf.bytes().append(QByteArray((4 - glyf.bytes().size() % 4) % 4, '\0'));
+        const int contours = AddOutline(glyph, scratch, glyf, box);
+        glyf.pad();
         hmtx.u16(glyph.advance * kUnitsPerPixel);
         hmtx.u16(box.xMin * kUnitsPerPixel);
         maxAdvance = std::max(maxAdvance, glyph.advance);
-        if (!outline.isEmpty()) {
-            const int contours = static_cast<int>(Reader(outline).u16(0));
+        if (contours > 0) {
             maxContours = std::max(maxContours, contours);
             maxPoints = std::max(maxPoints, contours * 4);
             all = {std::min(all.xMin, box.xMin), std::min(all.yMin, box.yMin), std::max(all.xMax, box.xMax),
@@ -314,7 +373,7 @@ QByteArray OutlinesOfStrike(const QByteArray& font, int cellHeight, const QStrin
             maxExtent = std::max(maxExtent, box.xMax);
         }
     }
-    loca.u32(std::uint32_t(glyf.bytes().size()));
+    loca.u32(std::uint32_t(glyf.size()));
     const auto units = [](int pixels) { return pixels * kUnitsPerPixel; };
 
     Tables tables;
@@ -322,13 +381,14 @@ QByteArray OutlinesOfStrike(const QByteArray& font, int cellHeight, const QStrin
     tables["glyf"] = glyf.bytes();
     tables["loca"] = loca.bytes();
     tables["hmtx"] = hmtx.bytes();
-    tables["name"] = NameTable(family);
+    tables["name"] = NameTable(family, bold);
 
     QByteArray head = original.at("head");
     Put16(head, 8, 0), Put16(head, 10, 0);  // the checksum adjustment, which nothing reads
     Put16(head, 18, unitsPerEm);
     Put16(head, 36, units(all.xMin)), Put16(head, 38, units(all.yMin));
     Put16(head, 40, units(all.xMax)), Put16(head, 42, units(all.yMax));
+    Put16(head, 44, bold ? 1 : 0);  // the style
     Put16(head, 50, 1);  // long offsets in the location table
     tables["head"] = head;
 
@@ -350,6 +410,8 @@ QByteArray OutlinesOfStrike(const QByteArray& font, int cellHeight, const QStrin
     QByteArray os2 = original.at("OS/2");
     Reader os2Reader(os2);
     Put16(os2, 2, rescale(os2Reader.i16(2)));
+    Put16(os2, 4, bold ? 700 : 400);
+    Put16(os2, 62, bold ? 0x20 : 0x40);  // the style
     Put16(os2, 68, units(strike->ascent)), Put16(os2, 70, -units(strike->descent)), Put16(os2, 72, 0);
     Put16(os2, 74, units(strike->ascent)), Put16(os2, 76, units(strike->descent));
     tables["OS/2"] = os2;

@@ -102,6 +102,35 @@ TEST(BitmapFonts, TextAtScaleTwoIsTheTextEnlarged)
     }
 }
 
+// Bold is Windows' synthesized bold of the bitmap faces: each glyph drawn over itself one pixel
+// to the right, and one pixel more advance per character.
+TEST(BitmapFonts, BoldIsTheGlyphOverItselfOnePixelOn)
+{
+    const std::pair<const char*, int> faces[] = {{"MS Sans Serif", -11}, {"MS Sans Serif", -17}, {"System", -13}};
+    const QString text = QStringLiteral("Product Name: OK");
+    for (const auto& [name, height] : faces) {
+        vcl::TFont font;
+        font.SetName(name);
+        font.SetHeight(height);
+        const QFont regular = font.ToQFont();
+        font.SetStyle({vcl::fsBold});
+        const QFont bold = font.ToQFont();
+        const std::string what = std::string(name) + " " + std::to_string(height);
+        EXPECT_EQ(QFontMetrics(bold).horizontalAdvance(text), QFontMetrics(regular).horizontalAdvance(text) + text.size())
+            << what;
+        for (const QChar c : QStringLiteral("PeNm:OK")) {
+            const QImage one = Drawn(regular, c, 1), heavy = Drawn(bold, c, 1);
+            int differing = 0;
+            for (int y = 0; y < one.height(); ++y)
+                for (int x = 1; x < one.width(); ++x) {
+                    const bool inked = qGray(one.pixel(x, y)) < 128 || qGray(one.pixel(x - 1, y)) < 128;
+                    differing += inked != (qGray(heavy.pixel(x, y)) < 128);
+                }
+            EXPECT_EQ(differing, 0) << what << " '" << c.toLatin1() << "'";
+        }
+    }
+}
+
 // A damaged font file gives no font, never a read outside it: cut short anywhere before the end
 // of its bitmap tables, or asked for a strike it does not have.
 TEST(BitmapFonts, ADamagedFileGivesNoOutlines)
