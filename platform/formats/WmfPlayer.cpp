@@ -422,12 +422,25 @@ void Player::restoreDC(int which)
     applyClip();
 }
 
+// A selected clip region is in the device's pixels, whatever the mapping (GDI maps only the
+// regions that it fills or frames): here the picture's natural pixels, placed on the target.
 void Player::selectClip(const Region* region)
 {
-    if (!region)
+    if (!region) {
         setClip(std::nullopt);
-    else if (spend(workPerDrawing * (1 + region->rects.size())))
-        setClip(deviceRegion(*region));
+        return;
+    }
+    if (!spend(workPerDrawing * (1 + region->rects.size())))
+        return;
+    const Mapping& m = dc_.mapping;
+    auto place = [&](int x, int y) {
+        return QPoint(int(clampCoordinate(std::round(x * m.deviceScale.x() + m.deviceOrigin.x()))),
+                      int(clampCoordinate(std::round(y * m.deviceScale.y() + m.deviceOrigin.y()))));
+    };
+    QRegion clip;
+    for (const QRect& r : region->rects)
+        clip += QRect(place(r.left(), r.top()), place(r.left() + r.width(), r.top() + r.height())).adjusted(0, 0, -1, -1);
+    setClip(clip);
 }
 
 void Player::setClip(std::optional<QRegion> clip)

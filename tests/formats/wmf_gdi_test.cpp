@@ -264,6 +264,17 @@ const std::vector<Case>& cases()
              b.intersectClipRect(12, 17, 251, 263).excludeClipRect(77, 83, 163, 171);
              return b.rectangle(0, 0, 300, 300);
          }},
+        {"clip_region_selected_under_mapping",
+         [] {
+             // A selected region, then rectangles cut from it, at a scale that puts their edges
+             // between pixels.
+             auto b = picture();
+             b.setMapMode(MM_ANISOTROPIC).setWindowExt(300, 300).setViewportExt(64, 64);
+             b.createPen(PS_NULL, 0, 0).selectObject(0).createBrush(BS_SOLID, rgb(0, 120, 0)).selectObject(1);
+             b.createRegion({{7, 11, 143, 101}, {31, 117, 287, 289}}).selectClipRegion(2);
+             b.excludeClipRect(50, 40, 97, 73).intersectClipRect(3, 5, 271, 281);
+             return b.rectangle(0, 0, 300, 300);
+         }},
         {"text_alignment",
          [] {
              auto b = picture(96);
