@@ -94,7 +94,8 @@ void StartFontsFor(const formats::PictureFormat& format, std::span<const std::ui
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     static int toolkitArgc = 1;
-    base::WhileReadingFontConfiguration([&] { app = std::make_unique<QGuiApplication>(toolkitArgc, argv); });
+    const base::BackgroundWork fonts(base::ReadFontConfiguration);
+    app = std::make_unique<QGuiApplication>(toolkitArgc, argv);
 }
 
 // Qt asks every image format plugin whether it writes a format, even one it writes itself, and so

@@ -1,7 +1,7 @@
 #pragma once
-// The system's font configuration (some fifty files of XML and the font caches) takes about as
-// long to read as a toolkit takes to start. WhileReadingFontConfiguration runs start (the toolkit's
-// start) while a second thread reads it, so that the first text measured finds it loaded.
+// Work that a start-up can do on a second thread while its toolkit starts: reading the system's
+// font configuration (some fifty files of XML and the font caches), which takes about as long as
+// the toolkit's own start.
 #include <system_error>
 #include <thread>
 
@@ -9,18 +9,32 @@
 
 namespace base {
 
-template <class Start>
-void WhileReadingFontConfiguration(Start start)
+inline void ReadFontConfiguration()
 {
-    std::thread fonts;
-    try {
-        fonts = std::thread([] { FcInit(); });
-    } catch (const std::system_error&) {
-        // No thread to be had: the configuration is read when a font first needs it.
-    }
-    start();
-    if (fonts.joinable())
-        fonts.join();
+    FcInit();
 }
+
+// Runs work on a thread of its own until the object goes out of scope, which waits for it. With
+// no thread to be had, the work is left to whoever needs its result first.
+class BackgroundWork {
+public:
+    explicit BackgroundWork(void (*work)())
+    {
+        try {
+            thread_ = std::thread(work);
+        } catch (const std::system_error&) {
+        }
+    }
+    ~BackgroundWork()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+    BackgroundWork(const BackgroundWork&) = delete;
+    BackgroundWork& operator=(const BackgroundWork&) = delete;
+
+private:
+    std::thread thread_;
+};
 
 } // namespace base

@@ -2,12 +2,14 @@
 
 #include <array>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <map>
 #include <mutex>
 #include <vector>
 
 #include <QByteArray>
-#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 
@@ -40,18 +42,6 @@ const std::array<Face, 2>& Faces()
     return faces;
 }
 
-// The bytes of the face's file, read once; empty when it cannot be read.
-const QByteArray& FileBytes(const Face& face)
-{
-    static std::map<const Face*, QByteArray> files;
-    auto it = files.find(&face);
-    if (it == files.end()) {
-        QFile file(QString::fromLatin1(kWineFonts) + QString::fromLatin1(face.file));
-        it = files.emplace(&face, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray()).first;
-    }
-    return it->second;
-}
-
 // Each strike is a font of its own, told apart by its family: the outlines drawn from a strike
 // are scalable and so match a font of any size.
 QString Family(const Face& face, const Strike& strike)
@@ -67,37 +57,64 @@ std::map<const Strike*, bool>& Registered()
     return registered;
 }
 
-// Registers every strike of every face with the process, in its regular and its bold weight: the
-// outlines are built side by side on the worker pool, then registered one after the other.
+// The bytes of a file; empty when it cannot be read. Without the toolkit's file objects: the
+// first object of the toolkit made on a thread makes that thread the toolkit's main thread.
+QByteArray ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return file.bad() ? QByteArray() : QByteArray::fromStdString(bytes);
+}
+
+// One strike's outline font, in its regular or its bold weight; empty when it cannot be made.
+struct Outline {
+    const Face* face;
+    const Strike* strike;
+    bool bold;
+    QByteArray font;
+};
+
+// The outline fonts of every strike of every face, in both weights, built once (by whichever
+// thread asks first) side by side on the worker pool.
+const std::vector<Outline>& Outlines()
+{
+    static const std::vector<Outline> outlines = [] {
+        std::map<const Face*, QByteArray> files;
+        std::vector<Outline> all;
+        for (const Face& face : Faces()) {
+            files[&face] = ReadFile(std::string(kWineFonts) + face.file);
+            for (const Strike& strike : face.strikes)
+                for (const bool bold : {false, true})
+                    all.push_back({&face, &strike, bold, {}});
+        }
+        formats::WorkerPool::shared().run(static_cast<int>(all.size()), [&](int i) {
+            Outline& o = all[std::size_t(i)];
+            o.font = OutlinesOfStrike(files.at(o.face), o.strike->cellHeight, Family(*o.face, *o.strike), o.bold);
+        });
+        return all;
+    }();
+    return outlines;
+}
+
+// Registers every strike of every face with the process, in its regular and its bold weight, one
+// after the other.
 void RegisterAll()
 {
-    struct Job {
-        const Face* face;
-        const Strike* strike;
-        bool bold;
-        QByteArray font;
-    };
-    std::vector<Job> jobs;
-    for (const Face& face : Faces()) {
-        FileBytes(face);  // read here: the workers only read what is cached
-        for (const Strike& strike : face.strikes)
-            for (const bool bold : {false, true})
-                jobs.push_back({&face, &strike, bold, {}});
-    }
-    formats::WorkerPool::shared().run(static_cast<int>(jobs.size()), [&jobs](int i) {
-        Job& job = jobs[std::size_t(i)];
-        job.font = OutlinesOfStrike(FileBytes(*job.face), job.strike->cellHeight, Family(*job.face, *job.strike), job.bold);
-    });
-    for (const Job& job : jobs) {
-        bool& ok = Registered()[job.strike];
-        if (!job.bold)
-            ok = !job.font.isEmpty() && QFontDatabase::addApplicationFontFromData(job.font) >= 0;
-        else if (ok && !job.font.isEmpty())
-            QFontDatabase::addApplicationFontFromData(job.font);
+    for (const Outline& o : Outlines()) {
+        bool& ok = Registered()[o.strike];
+        if (!o.bold)
+            ok = !o.font.isEmpty() && QFontDatabase::addApplicationFontFromData(o.font) >= 0;
+        else if (ok && !o.font.isEmpty())
+            QFontDatabase::addApplicationFontFromData(o.font);
     }
 }
 
 } // namespace
+
+void PrepareBitmapFaces()
+{
+    Outlines();
+}
 
 std::optional<HostFont> BitmapFace(std::string_view lowerName, int height)
 {

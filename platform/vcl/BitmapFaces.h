@@ -23,4 +23,8 @@ struct HostFont {
 // a bitmap face or its file is missing.
 std::optional<HostFont> BitmapFace(std::string_view lowerName, int height);
 
+// Draws the outlines of every strike ahead of the first font, which then only registers them: for
+// a second thread while the toolkit starts. Safe to call from any thread.
+void PrepareBitmapFaces();
+
 } // namespace vcl

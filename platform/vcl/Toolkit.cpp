@@ -10,6 +10,7 @@
 
 #include "platform/base/FontConfiguration.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/BitmapFaces.h"
 #include "platform/vcl/PaletteIntegration.h"
 #include "platform/vcl/Screen.h"
 
@@ -70,13 +71,12 @@ bool InitApplication(int& argc, char** argv)
     }();
     (void)filtering;
     if (!QApplication::instance()) {
-        static QApplication* app = nullptr;
-        base::WhileReadingFontConfiguration([&] {
-            ChoosePaletteDisplay();
-            app = new QApplication(argc, argv);
-            ForgetPaletteDisplayChoice();
-        });
+        // The first text the splash screen measures finds both ready.
+        const base::BackgroundWork fonts(base::ReadFontConfiguration), faces(PrepareBitmapFaces);
+        ChoosePaletteDisplay();
+        static QApplication* app = new QApplication(argc, argv);
         (void)app;
+        ForgetPaletteDisplayChoice();
     }
     QApplication::setStyle("Windows");
     QPalette classic;
