@@ -54,6 +54,22 @@ private:
     ScanLists& lists_;
 };
 
+// Where row `row` of the ellipse in a w x h box starts, from the box's left side; the run is
+// symmetric. GDI steps along the ellipse through the outermost pixels' centres (semi-axes of
+// (w - 1) / 2 and (h - 1) / 2) and takes a pixel when the curve passes within half a pixel of its
+// centre along its row or along its column.
+std::int64_t ellipseRunStart(std::int64_t w, std::int64_t h, std::int64_t row)
+{
+    if (w <= 1 || h <= 1)
+        return 0;
+    const double a = (w - 1) / 2.0, b = (h - 1) / 2.0, dy = std::abs(double(row) - b);
+    auto across = [&](double v) { return std::sqrt(std::max(0.0, 1 - (v / b) * (v / b))); };
+    double alongRow = a * across(dy) + 0.5;
+    double alongColumns = dy < 0.5 ? a + 1 : a * across(dy - 0.5);
+    double reach = std::max(alongRow, alongColumns) - 1e-9;  // a pixel's centre must lie nearer than this
+    return std::clamp<std::int64_t>(std::int64_t(std::floor(a - reach)) + 1, 0, w / 2);
+}
+
 } // namespace
 
 void scanPolygons(std::span<const QPolygon> polygons, bool winding, const QRect& rows,
@@ -125,26 +141,22 @@ void scanRoundRect(const QRect& box, QSize corner, const QRect& rows,
     if (box.isEmpty() || rows.isEmpty())
         return;
     corner = corner.boundedTo(box.size()).expandedTo(QSize(0, 0));
-    double rx = corner.width() / 2.0, ry = corner.height() / 2.0;
-    std::int64_t stretch = box.width() - corner.width();  // straight part of the top and bottom sides
+    const std::int64_t cw = corner.width(), ch = corner.height();
+    const std::int64_t stretch = box.width() - cw;  // straight part of the top and bottom sides
     // The run [left, right) of row y; empty outside the figure. Rows above the corners' centres
     // follow the top corners' ellipse, rows below them the bottom ones'.
     auto run = [&](std::int64_t y) -> std::pair<std::int64_t, std::int64_t> {
         if (y < box.top() || y > box.bottom())
             return {0, 0};
-        double cy;
-        if (y < box.top() + corner.height() / 2)
-            cy = box.top() + ry;
-        else if (y >= box.bottom() + 1 - corner.height() / 2)
-            cy = box.bottom() + 1 - ry;
+        std::int64_t row;  // the row in the corners' ellipse
+        if (y < box.top() + ch / 2)
+            row = y - box.top();
+        else if (y >= box.bottom() + 1 - ch / 2)
+            row = y - (std::int64_t(box.bottom()) + 1 - ch);
         else
             return {box.left(), std::int64_t(box.right()) + 1};
-        double dy = (double(y) + 0.5 - cy) / ry;
-        if (dy * dy > 1)
-            return {0, 0};
-        double half = rx * std::sqrt(1 - dy * dy), cx = box.left() + rx;
-        auto left = std::int64_t(std::ceil(cx - half - 0.5)), right = std::int64_t(std::floor(cx + half - 0.5)) + 1 + stretch;
-        return left < right ? std::pair{left, right} : std::pair<std::int64_t, std::int64_t>{0, 0};
+        std::int64_t left = ellipseRunStart(cw, ch, row);
+        return {box.left() + left, box.left() + cw - left + stretch};
     };
     std::int64_t top = std::max(box.top(), rows.top()), bottom = std::min(box.bottom(), rows.bottom());
     for (std::int64_t y = top; y <= bottom; ++y) {

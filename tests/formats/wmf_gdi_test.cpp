@@ -317,10 +317,9 @@ struct Exception {
     int maxDiffering;
 };
 const std::map<std::string, Exception> exceptions = {
-    {"ellipses", {"a few pixels of the outline where GDI's ellipse steps differently from the exact one", 30}},
-    {"rop2_on_figures", {"the same few pixels of each ellipse's edge", 20}},
-    {"round_rectangles", {"a few pixels of the corners, where GDI steps as it does for ellipses", 25}},
-    {"chord_pie_arc", {"the ellipse's outline steps, and the closing lines end, a pixel off here and there", 80}},
+    {"ellipses", {"a pixel at each end of the small ellipse, which GDI's whole-number steps shorten", 8}},
+    {"round_rectangles", {"a pixel in each corner of one, where GDI's whole-number steps differ", 8}},
+    {"chord_pie_arc", {"the lines that close the chord and the pie end a pixel off here and there", 64}},
     {"text_dx_extra_justification", {"glyphs are drawn by Qt's FreeType settings, not the reference's", 240}},
     {"text_underline_opaque_clipped", {"glyphs are drawn by Qt's FreeType settings, not the reference's", 480}},
 };
