@@ -70,7 +70,12 @@ void PixelSurface::fill(const QRect& r, QRgb color)
         || bottom < clipBounds_.top() || top > clipBounds_.bottom())
         return;
     color |= 0xFF000000u;
-    for (const QRect& c : clip_) {
+    // A region keeps its rectangles in bands from the top, each band's from the left: the bands
+    // that r meets are found by their bottom edge, so that a clip of many rectangles costs only
+    // those near r.
+    auto first = std::lower_bound(clip_.begin(), clip_.end(), top, [](const QRect& c, int y) { return c.bottom() < y; });
+    for (auto it = first; it != clip_.end() && it->top() <= bottom; ++it) {
+        const QRect& c = *it;
         const int x0 = std::max(left, c.left()), x1 = std::min(right, c.right());
         const int y0 = std::max(top, c.top()), y1 = std::min(bottom, c.bottom());
         if (x0 > x1 || y0 > y1)

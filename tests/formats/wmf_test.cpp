@@ -664,6 +664,7 @@ Bytes mixedDrawing()
     b.createPen(PS_SOLID, 0, rgb(200, 0, 0)).createPen(PS_DASH, 0, rgb(0, 128, 0)).createPen(PS_NULL, 0, 0);
     b.createPen(PS_SOLID, 4, rgb(0, 0, 0)).createBrush(BS_SOLID, rgb(10, 200, 30));
     b.createBrush(BS_HATCHED, rgb(50, 50, 250), 3).createBrush(BS_NULL, 0).createRegion({{20, 20, 180, 130}});
+    b.createRegion({{0, 0, 60, 30}, {100, 40, 150, 42}, {10, 50, 190, 100}, {30, 120, 40, 150}});
     std::uint32_t state = 7;
     auto next = [&](int range) { return int((state = state * 1664525u + 1013904223u) >> 8) % range; };
     const int rops[] = {13, 13, 7, 6, 1, 16, 9};
@@ -678,6 +679,8 @@ Bytes mixedDrawing()
             b.setBkMode(1 + next(2)).setBkColor(rgb(next(256), next(256), next(256)));
         if (i % 100 == 0)
             b.selectClipRegion(7);
+        if (i % 100 == 30)
+            b.selectClipRegion(8);
         if (i % 100 == 50)
             b.selectClipRegion(100);  // an empty slot: no clip
         if (i % 47 == 0)
@@ -693,7 +696,7 @@ Bytes mixedDrawing()
         default: b.ellipse(x, y, x + next(20), y + next(20)); break;
         }
     }
-    return b.build(9);
+    return b.build(10);
 }
 
 // Played onto a white image of format, shifted and clipped as a caller that draws one tile does.
