@@ -238,19 +238,27 @@ void TForm::LearnFrame()
 
 void TForm::FrameChanged()
 {
-    if (!HandleAllocated() || !Handle()->isVisible() || borderStyle_ == bsNone)
+    if (!HandleAllocated() || !Handle()->isVisible() || Handle()->isMinimized())
         return;
-    // A window manager that did not answer before the window showed tells its frame now; one
-    // that changes the frame later is followed too.
     QWidget* w = Handle();
-    const QRect outer = w->frameGeometry(), inner = w->geometry();
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(), outer.bottom() - inner.bottom());
-    if (frame != QMargins() && frame != frame_) {
-        const bool centre = position_ == poScreenCenter && frame_ == QMargins();
-        SetFrame(frame);
-        if (centre)
-            CentreOnScreen();
+    if (borderStyle_ != bsNone) {
+        // A window manager that did not answer before the window showed tells its frame now; one
+        // that changes the frame later is followed too.
+        const QRect outer = w->frameGeometry(), inner = w->geometry();
+        const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(), outer.bottom() - inner.bottom());
+        if (frame != QMargins() && frame != frame_) {
+            const bool centre = position_ == poScreenCenter && frame_ == QMargins();
+            SetFrame(frame);
+            if (centre)
+                CentreOnScreen();
+        }
     }
+    // Where the user (or the window manager) moved the window is where the form is: its Left and
+    // Top follow, so that the next change of size leaves the window where it is.
+    // (A form without a frame has none.)
+    const QPoint at = w->geometry().topLeft() - QPoint(frame_.left(), frame_.top());
+    if (at != QPoint(Left(), Top()))
+        TControl::SetBounds(at.x(), at.y(), Width(), Height());
 }
 
 void TForm::Minimized()
