@@ -1,7 +1,8 @@
 // The player's arcs, chords and pies. GDI draws them from the pixels of the ellipse's one-pixel
-// outline: an arc is those whose centres lie counter-clockwise from the start ray to the end ray
-// (rays from the centre of the box through the two points); a chord is the polygon through them,
-// closed by a line; a pie the polygon from the box's centre through them and back.
+// outline: an arc runs through those that lie counter-clockwise from the start ray to the end ray
+// (rays from the centre of the box through the two points, ending where they meet the ellipse),
+// its last pixel left out as a line's is; a chord fills the polygon through them, closed by a
+// line; a pie the polygon from the box's centre through them and back.
 #include "platform/formats/WmfPlayer.h"
 
 #include <algorithm>
@@ -21,8 +22,9 @@ namespace {
 // Outlines longer than this go through the painter's path: their pixels would be too many to hold.
 constexpr std::int64_t maxOutlinePixels = 1 << 20;
 
-// The outline's pixels from the start ray to the end ray, in that order. Angles are taken in
-// doubled units about the box's centre, so that the centre of a box of even size is whole.
+// The outline's pixels from the start ray to the end ray, in that order, the pixels taken by their
+// top-left corners. Angles are taken in doubled units about the box's centre, so that the centre
+// of a box of even size is whole.
 QPolygon arcPixels(const QRect& box, QPoint start, QPoint end)
 {
     const std::int64_t cx = 2 * std::int64_t(box.left()) + box.width(), cy = 2 * std::int64_t(box.top()) + box.height();
@@ -30,8 +32,18 @@ QPolygon arcPixels(const QRect& box, QPoint start, QPoint end)
         double a = std::atan2(double(cy - y2), double(x2 - cx));
         return a < 0 ? a + 2 * std::numbers::pi : a;
     };
-    const double from = angle(2 * std::int64_t(start.x()), 2 * std::int64_t(start.y()));
-    double sweep = angle(2 * std::int64_t(end.x()), 2 * std::int64_t(end.y())) - from;
+    // Each ray ends at the pixel nearest to where it meets the ellipse.
+    auto onEllipse = [&](QPoint p) {
+        double dx = 2 * double(p.x()) - double(cx), dy = 2 * double(p.y()) - double(cy);
+        double scale = std::hypot(dx / box.width(), dy / box.height());
+        if (scale == 0)
+            return std::pair(2 * std::int64_t(p.x()), 2 * std::int64_t(p.y()));
+        return std::pair(2 * std::int64_t(std::lround((double(cx) + dx / scale) / 2)), 2 * std::int64_t(std::lround((double(cy) + dy / scale) / 2)));
+    };
+    auto [startX, startY] = onEllipse(start);
+    auto [endX, endY] = onEllipse(end);
+    const double from = angle(startX, startY);
+    double sweep = angle(endX, endY) - from;
     if (sweep <= 0)
         sweep += 2 * std::numbers::pi;
     std::vector<std::pair<double, QPoint>> along;
@@ -89,8 +101,9 @@ void Player::drawArc(const Params& p, std::uint16_t function)
     interior([&](int y, int left, int right) { fillWithBrush(QRect(left, y, right - left, 1)); });
     if (style == PS_NULL)
         return;
-    for (QPoint pixel : arc)
-        fillWithPen(QRect(pixel, QSize(1, 1)));
+    // The arc runs as a line does, its last pixel left out.
+    for (qsizetype i = 0; i + 1 < arc.size(); ++i)
+        fillWithPen(QRect(arc[i], QSize(1, 1)));
     // The lines that close a chord or a pie leave out their last pixel, as lines do.
     QRect within = scanArea();
     auto line = [&](QPoint from, QPoint to) { scanLine(from, to, within, [&](const QRect& r) { fillWithPen(r); }); };

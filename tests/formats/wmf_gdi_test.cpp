@@ -191,6 +191,15 @@ const std::vector<Case>& cases()
              b.pie(2, 2, 40, 30, 40, 5, 2, 30).chord(30, 30, 62, 62, 62, 40, 30, 50);
              return b.arc(2, 34, 28, 62, 2, 34, 28, 62);
          }},
+        {"arcs_from_ray_to_ray",
+         [] {
+             // Rays through a pixel's corner, along the box's middle and beyond it; the last
+             // pixel is left out.
+             auto b = picture();
+             b.createPen(PS_SOLID, 0, rgb(0, 0, 200)).selectObject(0);
+             b.arc(2, 2, 42, 34, 52, -6, -8, 20).arc(2, 2, 42, 34, 22, 0, 22, 64);
+             return b.arc(20, 30, 60, 62, 20, 20, 80, 80).arc(20, 30, 60, 62, 80, 60, 10, 40);
+         }},
         {"hatched_brushes_from_the_device_origin",
          [] {
              auto b = picture();
@@ -319,6 +328,7 @@ struct Exception {
 const std::map<std::string, Exception> exceptions = {
     {"ellipses", {"a pixel at each end of the small ellipse, which GDI's whole-number steps shorten", 8}},
     {"round_rectangles", {"a pixel in each corner of one, where GDI's whole-number steps differ", 8}},
+    {"arcs_from_ray_to_ray", {"one pixel where a ray meets the ellipse between two of its pixels", 2}},
     {"chord_pie_arc", {"the lines that close the chord and the pie end a pixel off here and there", 64}},
     {"text_dx_extra_justification", {"glyphs are drawn by Qt's FreeType settings, not the reference's", 240}},
     {"text_underline_opaque_clipped", {"glyphs are drawn by Qt's FreeType settings, not the reference's", 480}},
