@@ -417,8 +417,9 @@ QByteArray OutlinesOfStrike(const QByteArray& font, int cellHeight, const QStrin
     tables["OS/2"] = os2;
 
     QByteArray post = original.at("post");
-    Reader postReader(post);
-    Put16(post, 8, rescale(postReader.i16(8))), Put16(post, 10, rescale(postReader.i16(10)));
+    // The underline of the file's outline figures lies far below the cell; Windows underlines a
+    // raster face in the row under the one below the baseline, one pixel thick.
+    Put16(post, 8, -units(1)), Put16(post, 10, units(1));
     tables["post"] = post;
     return Assemble(tables);
 }

@@ -131,6 +131,35 @@ TEST(BitmapFonts, BoldIsTheGlyphOverItselfOnePixelOn)
     }
 }
 
+// An accelerator's underline lies under the baseline inside the cell, across the character.
+TEST(BitmapFonts, TheUnderlineIsDrawnUnderTheCharacterInsideTheCell)
+{
+    const std::pair<const char*, int> faces[] = {{"MS Sans Serif", -11}, {"MS Sans Serif", -16}, {"System", -13}};
+    for (const auto& [name, height] : faces) {
+        vcl::TFont font;
+        font.SetName(name);
+        font.SetHeight(height);
+        const QImage plain = Drawn(font.ToQFont(), QStringLiteral("D"), 1);
+        font.SetStyle({vcl::fsUnderline});
+        const QImage underlined = Drawn(font.ToQFont(), QStringLiteral("D"), 1);
+        const QFontMetrics metrics(font.ToQFont());
+        const int baseline = 18, width = metrics.horizontalAdvance(QLatin1Char('D'));
+        int lineRows = 0;
+        for (int y = 0; y < plain.height(); ++y) {
+            int added = 0;
+            for (int x = 0; x < plain.width(); ++x)
+                added += qGray(underlined.pixel(x, y)) < 128 && qGray(plain.pixel(x, y)) >= 128;
+            if (added == 0)
+                continue;
+            EXPECT_GT(y, baseline - 1) << name << " " << height << ": a line above the baseline";
+            EXPECT_LT(y, baseline + metrics.descent()) << name << " " << height << ": a line outside the cell";
+            EXPECT_GE(added, width - 1) << name << " " << height;
+            ++lineRows;
+        }
+        EXPECT_GE(lineRows, 1) << name << " " << height << ": no underline";
+    }
+}
+
 // A damaged font file gives no font, never a read outside it: cut short anywhere before the end
 // of its bitmap tables, or asked for a strike it does not have.
 TEST(BitmapFonts, ADamagedFileGivesNoOutlines)
