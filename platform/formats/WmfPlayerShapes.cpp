@@ -244,17 +244,28 @@ void Player::drawPolygons(std::span<const QPolygon> polygons)
 void Player::fillUnderWidePen(const std::function<void(const SpanFn&)>& interior, std::span<const QPolygon> outlines,
                               bool closed)
 {
-    QRect area = scanArea();
-    if (area.isEmpty())
-        return;
-    std::vector<std::vector<std::pair<int, int>>> pen(std::size_t(area.height()));  // runs by row in area
-    scanWidePolylines(outlines, closed, penWidth(), area,
-                      [&](int y, int left, int right) { pen[std::size_t(y - area.top())].emplace_back(left, right); });
+    // The rows that the pen or the interior may touch: those of the outlines, the pen's width out.
+    QRect reach;
+    int width = penWidth();
+    for (const QPolygon& outline : outlines)
+        reach |= outline.boundingRect().adjusted(-width, -width, width, width);
+    QRect area = scanArea() & reach;
+    // The pen's runs, in order, and where each row's begin among them.
+    std::vector<std::pair<int, int>> pen;
+    std::vector<std::size_t> rowStart(std::size_t(std::max(area.height(), 0)) + 1, 0);
+    scanWidePolylines(outlines, closed, width, area, [&](int y, int left, int right) {
+        pen.emplace_back(left, right);
+        ++rowStart[std::size_t(y - area.top()) + 1];
+    });
+    for (std::size_t row = 1; row < rowStart.size(); ++row)
+        rowStart[row] += rowStart[row - 1];
     auto fill = [&](int y, int left, int right) { fillWithBrush(QRect(left, y, right - left, 1)); };
     interior([&](int y, int left, int right) {
-        if (y < area.top() || y > area.bottom())
-            return;
-        for (const auto& [penLeft, penRight] : pen[std::size_t(y - area.top())]) {
+        if (y < area.top() || y > area.bottom())  // beyond the pen's reach
+            return fill(y, left, right);
+        std::size_t row = std::size_t(y - area.top());
+        for (std::size_t k = rowStart[row]; k < rowStart[row + 1]; ++k) {
+            auto [penLeft, penRight] = pen[k];
             if (penLeft >= right)
                 break;
             if (penLeft > left)
@@ -264,9 +275,9 @@ void Player::fillUnderWidePen(const std::function<void(const SpanFn&)>& interior
         if (left < right)
             fill(y, left, right);
     });
-    for (std::size_t row = 0; row < pen.size(); ++row)
-        for (const auto& [left, right] : pen[row])
-            fillWithPen(QRect(left, area.top() + int(row), right - left, 1));
+    for (std::size_t row = 0; row + 1 < rowStart.size(); ++row)
+        for (std::size_t k = rowStart[row]; k < rowStart[row + 1]; ++k)
+            fillWithPen(QRect(pen[k].first, area.top() + int(row), pen[k].second - pen[k].first, 1));
 }
 
 // The pixels that our own scanners need to visit: the picture's, within the clip. A caller that
@@ -334,8 +345,13 @@ std::vector<QPolygon> aroundCentre(QPolygon pixels, const QRect& box, bool whole
 {
     // In doubled units, so that the centre of a box of even size is a whole number.
     std::int64_t cx = std::int64_t(box.left()) * 2 + box.width() - 1, cy = std::int64_t(box.top()) * 2 + box.height() - 1;
-    auto angle = [&](QPoint p) { return std::atan2(double(2 * std::int64_t(p.y()) - cy), double(2 * std::int64_t(p.x()) - cx)); };
-    std::sort(pixels.begin(), pixels.end(), [&](QPoint a, QPoint b) { return angle(a) < angle(b); });
+    std::vector<std::pair<double, QPoint>> byAngle;
+    byAngle.reserve(std::size_t(pixels.size()));
+    for (QPoint p : pixels)
+        byAngle.emplace_back(std::atan2(double(2 * std::int64_t(p.y()) - cy), double(2 * std::int64_t(p.x()) - cx)), p);
+    std::sort(byAngle.begin(), byAngle.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < byAngle.size(); ++i)
+        pixels[qsizetype(i)] = byAngle[i].second;
     if (whole)
         return {pixels};
     std::vector<QPolygon> chains;

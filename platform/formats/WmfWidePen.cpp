@@ -64,14 +64,17 @@ void scanWidePolylines(std::span<const QPolygon> lines, bool closed, int width, 
     bounds &= within;
     if (bounds.isEmpty())
         return;
-    // Runs gathered per row, then merged, so that a pixel under two pieces is drawn once (it
-    // matters for raster operations such as XOR).
-    std::vector<std::vector<std::pair<int, int>>> rows(std::size_t(bounds.height()));
+    // Runs gathered, then sorted by row and merged, so that a pixel under two pieces is drawn
+    // once (it matters for raster operations such as XOR).
+    struct Run {
+        int y, left, right;
+    };
+    std::vector<Run> runs;
     auto add = [&](int y, int left, int right) {
         left = std::max(left, bounds.left());
         right = std::min(right, bounds.right() + 1);
         if (y >= bounds.top() && y <= bounds.bottom() && left < right)
-            rows[std::size_t(y - bounds.top())].emplace_back(left, right);
+            runs.push_back({y, left, right});
     };
     const std::vector<std::pair<int, int>> disc = discRuns(width);
     auto addDisc = [&](QPoint at) {
@@ -79,32 +82,61 @@ void scanWidePolylines(std::span<const QPolygon> lines, bool closed, int width, 
         for (int row = std::max(0, bounds.top() - top); row < std::min(width, bounds.bottom() + 1 - top); ++row)
             add(top + row, at.x() - half + disc[std::size_t(row)].first, at.x() - half + disc[std::size_t(row)].second);
     };
+    // The bands of steps to a neighbouring pixel, as outlines of curves are made of, scanned once
+    // about the origin and moved into place.
+    std::vector<Run> stepRuns[3][3];
+    bool stepScanned[3][3] = {};
+    auto addStep = [&](QPoint from, QPoint step) {
+        auto& band = stepRuns[step.y() + 1][step.x() + 1];
+        if (!stepScanned[step.y() + 1][step.x() + 1]) {
+            stepScanned[step.y() + 1][step.x() + 1] = true;
+            auto [a, b] = bandSides(QPoint(0, 0), step, width);
+            QPolygon corners({a, step + a, step + b, b});
+            scanPolygons({&corners, 1}, false, QRect(-width - 1, -width - 1, 2 * width + 3, 2 * width + 3),
+                         [&](int y, int left, int right) { band.push_back({y, left, right}); });
+        }
+        for (const Run& r : band)
+            add(from.y() + r.y, from.x() + r.left, from.x() + r.right);
+    };
     for (const QPolygon& points : lines) {
         qsizetype n = points.size();
         for (qsizetype i = 0; i < n; ++i)
             addDisc(points[i]);
         for (qsizetype i = 0; i + 1 < n + (closed && n > 2 ? 1 : 0); ++i) {
-            QPoint from = points[i], to = points[(i + 1) % n];
+            QPoint from = points[i], to = points[(i + 1) % n], step = to - from;
             if (from == to)
                 continue;
+            if (std::abs(step.x()) <= 1 && std::abs(step.y()) <= 1) {
+                addStep(from, step);
+                continue;
+            }
             auto [a, b] = bandSides(from, to, width);
             QPolygon band({from + a, to + a, to + b, from + b});
             scanPolygons({&band, 1}, false, bounds, add);
         }
     }
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        auto& runs = rows[r];
-        if (runs.empty())
+    // Into rows by counting (a row holds a few runs), each row then in order of its left ends.
+    std::vector<std::size_t> rowStart(std::size_t(bounds.height()) + 1, 0);
+    for (const Run& r : runs)
+        ++rowStart[std::size_t(r.y - bounds.top()) + 1];
+    for (std::size_t row = 1; row < rowStart.size(); ++row)
+        rowStart[row] += rowStart[row - 1];
+    std::vector<std::pair<int, int>> sorted(runs.size());
+    std::vector<std::size_t> next(rowStart.begin(), rowStart.end() - 1);
+    for (const Run& r : runs)
+        sorted[next[std::size_t(r.y - bounds.top())]++] = {r.left, r.right};
+    for (std::size_t row = 0; row + 1 < rowStart.size(); ++row) {
+        auto first = sorted.begin() + std::ptrdiff_t(rowStart[row]), last = sorted.begin() + std::ptrdiff_t(rowStart[row + 1]);
+        if (first == last)
             continue;
-        std::sort(runs.begin(), runs.end());
-        int y = bounds.top() + int(r);
-        int left = runs.front().first, right = runs.front().second;
-        for (const auto& [l, rt] : runs) {
-            if (l > right) {
+        std::sort(first, last);
+        int y = bounds.top() + int(row), left = first->first, right = first->second;
+        for (auto it = first + 1; it != last; ++it) {
+            if (it->first > right) {
                 span(y, left, right);
-                left = l;
+                left = it->first;
             }
-            right = std::max(right, rt);
+            right = std::max(right, it->second);
         }
         span(y, left, right);
     }
