@@ -57,8 +57,20 @@ void scanLine(QPoint from, QPoint to, const QRect& within, const std::function<v
     };
     std::int64_t runStart = first;
     std::int64_t runMinor = minorAt(first);
+    // Step by step, minorAt's numerator is kept as whole denominators and a remainder in
+    // [0, denominator), which each step moves by at most one denominator: no division a step.
+    const std::int64_t den = 2 * length, advance = 2 * dMinor;
+    std::int64_t num = 2 * minor0 * length + 2 * first * dMinor - length;
+    std::int64_t whole = num / den, rest = num % den;
+    if (rest < 0)
+        rest += den, --whole;
     for (std::int64_t i = first + 1; i <= last; ++i) {
-        std::int64_t m = minorAt(i);
+        rest += advance;
+        if (rest >= den)
+            rest -= den, ++whole;
+        else if (rest < 0)
+            rest += den, --whole;
+        std::int64_t m = whole + (rest > 0 ? 1 : 0);
         if (m != runMinor) {
             flush(runStart, i - 1, runMinor);
             runStart = i;
