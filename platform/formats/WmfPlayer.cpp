@@ -138,12 +138,21 @@ double Player::deviceWidth(double logical) const { return std::abs(logical * dc_
 
 // GDI maps a pen's width as the vector from the logical origin, each end rounded to a pixel on
 // its own: a width of 1.4 pixels may come out as 1 or 2 depending on where the window starts.
+// Asked several times for every figure, it is worked out again only when the pen or the mapping
+// changed.
 int Player::penWidth() const
 {
     if (dc_.pen.width == 0)
         return 0;
+    const Mapping& m = dc_.mapping;
+    PenWidthKey key{dc_.pen.width, m.mode, {m.windowOrg.x(), m.windowExt.x(), m.windowExt.y(), m.viewportOrg.x(),
+                                           m.viewportExt.x(), m.viewportExt.y(), m.deviceScale.x(), m.deviceOrigin.x()}};
+    if (penWidth_ && penWidth_->first == key)
+        return penWidth_->second;
     double width = std::abs(toDevice(dc_.pen.width, 0).x() - toDevice(0, 0).x());
-    return int(std::clamp(width, 1.0, maxPenWidth));
+    int result = int(std::clamp(width, 1.0, maxPenWidth));
+    penWidth_.emplace(key, result);
+    return result;
 }
 
 // ---- Work and bounds --------------------------------------------------------------------------

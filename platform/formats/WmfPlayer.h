@@ -1,6 +1,7 @@
 #pragma once
 // Plays a parsed metafile's records with GDI's semantics onto a painter, the target rectangle
 // being the device that the picture's frame maps onto.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -159,6 +160,14 @@ private:
     std::set<std::size_t> freed_;                 // free slots below objects_.size()
     const Object* objectAt(std::size_t index) const;
     std::optional<QFont> font_;  // the selected font at the current mapping's size
+    // What penWidth last worked out, and from what: the pen's width and the mapping's terms that
+    // take a logical x to a device one (compared exactly, as the rounding depends on them all).
+    struct PenWidthKey {
+        int width = 0, mode = 0;
+        std::array<double, 8> mapping{};
+        bool operator==(const PenWidthKey&) const = default;
+    };
+    mutable std::optional<std::pair<PenWidthKey, int>> penWidth_;
     QPainterPath callerClip_;
     QRectF callerBounds_;  // of callerClip_
     bool callerClipped_ = false;

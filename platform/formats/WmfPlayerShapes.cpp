@@ -523,9 +523,10 @@ void Player::drawRounded(const QRectF& rect, QSizeF corner)
 void Player::lineTo(const Params& p)
 {
     QPointF to(p.i16(1), p.i16(0));
-    QPolygonF points{toDevice(int(dc_.position.x()), int(dc_.position.y())), toDevice(int(to.x()), int(to.y()))};
+    // Device points are whole pixels already.
+    QPointF from = toDevice(int(dc_.position.x()), int(dc_.position.y())), end = toDevice(int(to.x()), int(to.y()));
     dc_.position = to;
-    drawLines(points.toPolygon());
+    drawLines(QPolygon({QPoint(int(from.x()), int(from.y())), QPoint(int(end.x()), int(end.y()))}));
 }
 
 void Player::setPixel(const Params& p)
