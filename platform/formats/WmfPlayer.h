@@ -93,6 +93,7 @@ private:
     QPen qtPen() const;
     QBrush qtBrush(const Brush& brush) const;
     QRectF insideFrame(QRectF rect) const;
+    bool missesCaller(const QRectF& bounds) const;
     bool admitPath(const QPainterPath& path, bool fill);
     bool admitPolygons(std::span<const QPolygon> polygons, bool fill);
     bool admitOutline(const QRectF& controlPoints, std::uint64_t elements, double length, bool fill);

@@ -197,6 +197,17 @@ bool Player::admitOutline(const QRectF& controlPoints, std::uint64_t elements, d
     return admit(bounds, work, fill) && !rasterModeForRop2(dc_.rop2).leavesDestination;
 }
 
+// For a tile: whether a figure whose points (or frame) lie within bounds surely draws nothing
+// there, checked before the work of choosing how to draw it. The pen's reach is taken as
+// admitOutline takes it, a pixel wider each side.
+bool Player::missesCaller(const QRectF& bounds) const
+{
+    if (mode_ != Mode::Draw || !callerClipped_)
+        return false;
+    double margin = std::floor(std::max(penWidth(), 1) / 2.0) + 1;
+    return !bounds.adjusted(-margin, -margin, margin + 1, margin + 1).intersects(callerBounds_);
+}
+
 void Player::drawPath(const QPainterPath& path, bool fill)
 {
     if (!admitPath(path, fill))
@@ -423,7 +434,10 @@ void Player::drawPolyPolygon(const Params& p)
 
 void Player::drawRectangle(const Params& p)
 {
-    QRectF figure = gdiFigure(insideFrame(deviceRect(p.i16(3), p.i16(2), p.i16(1), p.i16(0))));
+    QRectF frame = deviceRect(p.i16(3), p.i16(2), p.i16(1), p.i16(0));
+    if (missesCaller(frame))
+        return;
+    QRectF figure = gdiFigure(insideFrame(frame));
     if (widePen()) {
         // Outlined as a polygon through its corners, the right and bottom edges one pixel in.
         QRect r = figure.toRect();
@@ -471,7 +485,8 @@ void Player::drawRoundRect(const Params& p)
 void Player::drawEllipse(const Params& p)
 {
     QRectF rect = deviceRect(p.i16(3), p.i16(2), p.i16(1), p.i16(0));
-    drawRounded(rect, rect.size());
+    if (!missesCaller(rect))
+        drawRounded(rect, rect.size());
 }
 
 // Ellipses and rounded rectangles: our own scan of the figure, for Qt's aliased one falls a pixel
@@ -526,7 +541,9 @@ void Player::lineTo(const Params& p)
     // Device points are whole pixels already.
     QPointF from = toDevice(int(dc_.position.x()), int(dc_.position.y())), end = toDevice(int(to.x()), int(to.y()));
     dc_.position = to;
-    drawLines(QPolygon({QPoint(int(from.x()), int(from.y())), QPoint(int(end.x()), int(end.y()))}));
+    if (!missesCaller(QRectF(QPointF(std::min(from.x(), end.x()), std::min(from.y(), end.y())),
+                             QPointF(std::max(from.x(), end.x()), std::max(from.y(), end.y())))))
+        drawLines(QPolygon({QPoint(int(from.x()), int(from.y())), QPoint(int(end.x()), int(end.y()))}));
 }
 
 void Player::setPixel(const Params& p)
