@@ -94,6 +94,7 @@ private:
     QBrush qtBrush(const Brush& brush) const;
     QRectF insideFrame(QRectF rect) const;
     bool missesCaller(const QRectF& bounds) const;
+    static QRectF penReach(const QRectF& points, int pen, int spare);
     bool admitPath(const QPainterPath& path, bool fill);
     bool admitPolygons(std::span<const QPolygon> polygons, bool fill);
     bool admitOutline(const QRectF& controlPoints, std::uint64_t elements, double length, bool fill);

@@ -183,8 +183,7 @@ bool Player::admitOutline(const QRectF& controlPoints, std::uint64_t elements, d
 {
     // Where the outline's pixels reach: half the pen each side, and the last pixel's width.
     int pen = (dc_.pen.style & PS_STYLE_MASK) == PS_NULL ? 0 : std::max(penWidth(), 1);
-    double margin = std::floor(pen / 2.0);
-    QRectF bounds = controlPoints.adjusted(-margin, -margin, margin + 1, margin + 1);
+    QRectF bounds = penReach(controlPoints, pen, 0);
     if (mode_ == Mode::Draw) {
         // A caller that draws one part of a large picture (a tile) clips to it: the figures that
         // cannot reach it need no pen, brush or scan.
@@ -204,8 +203,15 @@ bool Player::missesCaller(const QRectF& bounds) const
 {
     if (mode_ != Mode::Draw || !callerClipped_)
         return false;
-    double margin = std::floor(std::max(penWidth(), 1) / 2.0) + 1;
-    return !bounds.adjusted(-margin, -margin, margin + 1, margin + 1).intersects(callerBounds_);
+    return !penReach(bounds, std::max(penWidth(), 1), 1).intersects(callerBounds_);
+}
+
+// Where a pen of the given width reaches around points: half the pen each side and the last
+// pixel's width, widened by spare pixels each side.
+QRectF Player::penReach(const QRectF& points, int pen, int spare)
+{
+    double margin = std::floor(pen / 2.0) + spare;
+    return points.adjusted(-margin, -margin, margin + 1, margin + 1);
 }
 
 void Player::drawPath(const QPainterPath& path, bool fill)
@@ -541,8 +547,7 @@ void Player::lineTo(const Params& p)
     // Device points are whole pixels already.
     QPointF from = toDevice(int(dc_.position.x()), int(dc_.position.y())), end = toDevice(int(to.x()), int(to.y()));
     dc_.position = to;
-    if (!missesCaller(QRectF(QPointF(std::min(from.x(), end.x()), std::min(from.y(), end.y())),
-                             QPointF(std::max(from.x(), end.x()), std::max(from.y(), end.y())))))
+    if (!missesCaller(QRectF(from, end).normalized()))
         drawLines(QPolygon({QPoint(int(from.x()), int(from.y())), QPoint(int(end.x()), int(end.y()))}));
 }
 
