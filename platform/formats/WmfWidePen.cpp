@@ -50,6 +50,47 @@ std::pair<QPoint, QPoint> bandSides(QPoint from, QPoint to, int width)
     return {rounded(vx, vy, facesLeft), rounded(-vx, -vy, !facesLeft)};
 }
 
+struct Run {
+    int y, left, right;
+};
+
+// The union of runs within rows [top, top + rows), row by row from the top and left to right,
+// runs that touch or overlap joined: sorted into rows by counting (a row holds a few runs), each
+// row then in order of its left ends.
+template <typename Span>
+void mergeRuns(const std::vector<Run>& runs, int top, int rows, Span&& span)
+{
+    std::vector<std::size_t> rowStart(std::size_t(rows) + 1, 0);
+    for (const Run& r : runs)
+        ++rowStart[std::size_t(r.y - top) + 1];
+    for (std::size_t row = 1; row < rowStart.size(); ++row)
+        rowStart[row] += rowStart[row - 1];
+    std::vector<std::pair<int, int>> sorted(runs.size());
+    std::vector<std::size_t> next(rowStart.begin(), rowStart.end() - 1);
+    for (const Run& r : runs)
+        sorted[next[std::size_t(r.y - top)]++] = {r.left, r.right};
+    for (std::size_t row = 0; row + 1 < rowStart.size(); ++row) {
+        auto first = sorted.begin() + std::ptrdiff_t(rowStart[row]), last = sorted.begin() + std::ptrdiff_t(rowStart[row + 1]);
+        if (first == last)
+            continue;
+        std::sort(first, last);
+        int y = top + int(row), left = first->first, right = first->second;
+        for (auto it = first + 1; it != last; ++it) {
+            if (it->first > right) {
+                span(y, left, right);
+                left = it->first;
+            }
+            right = std::max(right, it->second);
+        }
+        span(y, left, right);
+    }
+}
+
+// Runs gathered before they are merged: a long outline of one-pixel steps lays a disc on every
+// pixel, so many runs cover the same pixels; they are merged as they pile up, which keeps their
+// memory to what the merged figure needs and a bounded share.
+constexpr std::size_t runsBeforeMerging = 1 << 16;
+
 } // namespace
 
 void scanWidePolylines(std::span<const QPolygon> lines, bool closed, int width, const QRect& within,
@@ -66,15 +107,20 @@ void scanWidePolylines(std::span<const QPolygon> lines, bool closed, int width, 
         return;
     // Runs gathered, then sorted by row and merged, so that a pixel under two pieces is drawn
     // once (it matters for raster operations such as XOR).
-    struct Run {
-        int y, left, right;
-    };
     std::vector<Run> runs;
+    std::size_t mergeAt = runsBeforeMerging;
     auto add = [&](int y, int left, int right) {
         left = std::max(left, bounds.left());
         right = std::min(right, bounds.right() + 1);
-        if (y >= bounds.top() && y <= bounds.bottom() && left < right)
-            runs.push_back({y, left, right});
+        if (y < bounds.top() || y > bounds.bottom() || left >= right)
+            return;
+        runs.push_back({y, left, right});
+        if (runs.size() >= mergeAt) {
+            std::vector<Run> merged;
+            mergeRuns(runs, bounds.top(), bounds.height(), [&](int y, int left, int right) { merged.push_back({y, left, right}); });
+            runs = std::move(merged);
+            mergeAt = std::max(runsBeforeMerging, 2 * runs.size());
+        }
     };
     const std::vector<std::pair<int, int>> disc = discRuns(width);
     auto addDisc = [&](QPoint at) {
@@ -115,31 +161,7 @@ void scanWidePolylines(std::span<const QPolygon> lines, bool closed, int width, 
             scanPolygons({&band, 1}, false, bounds, add);
         }
     }
-    // Into rows by counting (a row holds a few runs), each row then in order of its left ends.
-    std::vector<std::size_t> rowStart(std::size_t(bounds.height()) + 1, 0);
-    for (const Run& r : runs)
-        ++rowStart[std::size_t(r.y - bounds.top()) + 1];
-    for (std::size_t row = 1; row < rowStart.size(); ++row)
-        rowStart[row] += rowStart[row - 1];
-    std::vector<std::pair<int, int>> sorted(runs.size());
-    std::vector<std::size_t> next(rowStart.begin(), rowStart.end() - 1);
-    for (const Run& r : runs)
-        sorted[next[std::size_t(r.y - bounds.top())]++] = {r.left, r.right};
-    for (std::size_t row = 0; row + 1 < rowStart.size(); ++row) {
-        auto first = sorted.begin() + std::ptrdiff_t(rowStart[row]), last = sorted.begin() + std::ptrdiff_t(rowStart[row + 1]);
-        if (first == last)
-            continue;
-        std::sort(first, last);
-        int y = bounds.top() + int(row), left = first->first, right = first->second;
-        for (auto it = first + 1; it != last; ++it) {
-            if (it->first > right) {
-                span(y, left, right);
-                left = it->first;
-            }
-            right = std::max(right, it->second);
-        }
-        span(y, left, right);
-    }
+    mergeRuns(runs, bounds.top(), bounds.height(), span);
 }
 
 } // namespace formats::wmf
