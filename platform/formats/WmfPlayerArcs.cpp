@@ -19,8 +19,9 @@ namespace formats::wmf {
 
 namespace {
 
-// Outlines longer than this go through the painter's path: their pixels would be too many to hold.
-constexpr std::int64_t maxOutlinePixels = 1 << 20;
+// Outlines longer than this (far larger than any picture that can be shown) go through the
+// painter's path: their pixels, with an angle each, would be too many to hold.
+constexpr std::int64_t maxOutlinePixels = 1 << 18;
 
 // The outline's pixels from the start ray to the end ray, in that order, the pixels taken by their
 // top-left corners. Angles are taken in doubled units about the box's centre, so that the centre
@@ -46,8 +47,10 @@ QPolygon arcPixels(const QRect& box, QPoint start, QPoint end)
     double sweep = angle(endX, endY) - from;
     if (sweep <= 0)
         sweep += 2 * std::numbers::pi;
+    const auto outline = outlinePixels(box, box.size(), box);
     std::vector<std::pair<double, QPoint>> along;
-    for (QPoint p : outlinePixels(box, box.size(), box)) {
+    along.reserve(std::size_t(outline.size()));
+    for (QPoint p : outline) {
         double offset = angle(2 * std::int64_t(p.x()), 2 * std::int64_t(p.y())) - from;
         if (offset < 0)
             offset += 2 * std::numbers::pi;
