@@ -24,11 +24,18 @@ std::vector<std::pair<int, int>> discRuns(int width)
     auto inside = [a](std::int64_t x, std::int64_t y) {
         return (y < 1 || (y - 1) * (y - 1) + x * x < a * a) || (x < 1 || (x - 1) * (x - 1) + y * y < a * a);
     };
+    // Along a row the test turns true once, towards the middle: the run's left end is found by
+    // halving, so that a pen of thousands of pixels costs no more than its rows.
     for (int row = 0; row < width; ++row) {
         std::int64_t y = std::abs(2 * row - a);
-        int left = 0;
-        while (left < width / 2 && !inside(std::abs(2 * left - a), y))
-            ++left;
+        int left = 0, outsideUpTo = width / 2;
+        while (left < outsideUpTo) {
+            int middle = left + (outsideUpTo - left) / 2;
+            if (inside(std::abs(2 * middle - a), y))
+                outsideUpTo = middle;
+            else
+                left = middle + 1;
+        }
         runs[std::size_t(row)] = {left, width - left};
     }
     return runs;
