@@ -16,6 +16,7 @@ packages=(
   libgl-dev
   libxcb1-dev
   libfontconfig-dev
+  libfreetype-dev
   # tests, benchmarks, fuzzing
   libgtest-dev
   libgmock-dev

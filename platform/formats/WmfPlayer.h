@@ -22,6 +22,7 @@
 #include "platform/formats/WmfBitmaps.h"
 #include "platform/formats/WmfData.h"
 #include "platform/formats/WmfDeviceContext.h"
+#include "platform/formats/WmfGlyphs.h"
 #include "platform/formats/WmfRasterOps.h"
 #include "platform/formats/WmfSurface.h"
 
@@ -127,6 +128,10 @@ private:
     void extTextOut(const Params& p);
     void drawText(QPointF logicalPoint, std::span<const std::uint8_t> bytes, const Params* dx, std::size_t dxWord,
                   int options, const QRectF& deviceRect);
+    // Draws smoothed text from origin (the device's pixels), each glyph at its advance's whole
+    // pixel, with the font's lines, only inside clip when there is one.
+    void drawSmoothed(const SmoothRun& run, const std::vector<double>& advances, QPointF origin, QRgb color,
+                      const QRectF* clip);
 
     // Bit blocks.
     void patBlt(const Params& p);

@@ -65,24 +65,27 @@ void Player::drawText(QPointF logicalPoint, std::span<const std::uint8_t> bytes,
     QPointF ref = toDevice(int(logical.x()), int(logical.y()));
     double sx = std::abs(dc_.mapping.scaleX());
 
+    // Upright text at the sizes its face smooths is drawn from the face's own glyphs, with their
+    // advances; the rest by the painter, sharp.
+    bool upright = dc_.font.escapement == 0 && (font.stretch() == 0 || font.stretch() == 100);
+    auto glyphs = upright ? smoothGlyphs(font, text, false) : std::nullopt;
+
     // Advances: the record's own when it has one per character, else the font's plus the extra
     // spacing that SetTextCharacterExtra and SetTextJustification ask for.
     bool ownAdvances = dx && std::size_t(text.size()) == bytes.size();  // not for double-byte text
-    bool perChar = ownAdvances || dc_.charExtra != 0 || dc_.breakCount > 0;
-    std::vector<double> advances;
+    bool perChar = ownAdvances || dc_.charExtra != 0 || dc_.breakCount > 0 || glyphs;
+    std::vector<double> advances(std::size_t(text.size()));
+    double breakExtra = dc_.breakCount > 0 ? dc_.breakExtra * sx / dc_.breakCount : 0;
     double total = 0;
-    if (perChar) {
-        advances.resize(std::size_t(text.size()));
-        double breakExtra = dc_.breakCount > 0 ? dc_.breakExtra * sx / dc_.breakCount : 0;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            double a = ownAdvances ? std::abs(dx->i16(dxWord + std::size_t(i)) * sx)
-                           : metrics.horizontalAdvance(text[i]) + dc_.charExtra * sx + (text[i] == u' ' ? breakExtra : 0);
-            advances[std::size_t(i)] = a;
-            total += a;
-        }
-    } else {
-        total = metrics.horizontalAdvance(text);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        double natural = glyphs ? glyphs->glyphs[std::size_t(i)].advance : metrics.horizontalAdvance(text[i]);
+        double a = ownAdvances ? std::abs(dx->i16(dxWord + std::size_t(i)) * sx)
+                               : natural + dc_.charExtra * sx + (text[i] == u' ' ? breakExtra : 0);
+        advances[std::size_t(i)] = a;
+        total += a;
     }
+    if (!perChar)
+        total = metrics.horizontalAdvance(text);
 
     int horizontal = dc_.textAlign & TA_HORIZONTAL_MASK, vertical = dc_.textAlign & TA_VERTICAL_MASK;
     double x0 = horizontal == TA_CENTER ? -total / 2 : horizontal == TA_RIGHT ? -total : 0;
@@ -112,18 +115,42 @@ void Player::drawText(QPointF logicalPoint, std::span<const std::uint8_t> bytes,
     painter_->setTransform(place, true);
     if (dc_.bkMode == OPAQUE && !text.isEmpty())
         painter_->fillRect(box, background);
-    painter_->setFont(font);
-    painter_->setPen(QColor(dc_.resolve(dc_.textColor)));
-    if (perChar) {
-        double x = x0;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            painter_->drawText(QPointF(x, baseline), QString(text[i]));
-            x += advances[std::size_t(i)];
-        }
+    QRgb color = dc_.resolve(dc_.textColor);
+    if (glyphs && surface_ && (glyphs = smoothGlyphs(font, text, true))) {
+        drawSmoothed(*glyphs, advances, ref + QPointF(x0, baseline), color, options & ETO_CLIPPED ? &rect : nullptr);
     } else {
-        painter_->drawText(QPointF(x0, baseline), text);
+        painter_->setFont(font);
+        painter_->setPen(QColor(color));
+        if (perChar) {
+            double x = x0;
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                painter_->drawText(QPointF(x, baseline), QString(text[i]));
+                x += advances[std::size_t(i)];
+            }
+        } else {
+            painter_->drawText(QPointF(x0, baseline), text);
+        }
     }
     painter_->restore();
+}
+
+void Player::drawSmoothed(const SmoothRun& run, const std::vector<double>& advances, QPointF origin, QRgb color,
+                          const QRectF* clip)
+{
+    QRect within = clip ? clip->toRect() : QRect(QPoint(-(1 << 30), -(1 << 30)), QPoint(1 << 30, 1 << 30));
+    int baseline = int(std::lround(origin.y()));
+    double x = origin.x();
+    for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
+        const SmoothGlyph& glyph = run.glyphs[i];
+        if (!glyph.coverage.isNull())
+            surface_->smoothText(glyph.topLeft + QPoint(int(std::lround(x)), baseline), glyph.coverage, color, within);
+        x += advances[i];
+    }
+    int left = int(std::lround(origin.x())), right = int(std::lround(x));
+    if (dc_.font.underline)
+        surface_->fill(QRect(left, baseline + run.underlineTop, right - left, run.underlineRows) & within, color);
+    if (dc_.font.strikeOut)
+        surface_->fill(QRect(left, baseline + run.strikeOutTop, right - left, run.strikeOutRows) & within, color);
 }
 
 } // namespace formats::wmf

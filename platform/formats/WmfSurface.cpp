@@ -1,6 +1,7 @@
 #include "platform/formats/WmfSurface.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <QImage>
@@ -24,6 +25,11 @@ std::optional<QRect> wholeRect(const QPainterPath& path)
     return box.toRect();
 }
 
+// How much of the background is left under a smoothed pixel covered k sixteenths, out of 255,
+// for dark text on a lighter background: 255 (1 - k/16)^(1/2.33), cut to a whole number. Light
+// text on a darker background takes the curve from the other end.
+constexpr std::array<int, 17> backgroundLeft = {255, 248, 240, 233, 225, 217, 208, 199, 189, 178, 167, 154, 140, 124, 104, 77, 0};
+
 } // namespace
 
 std::optional<PixelSurface> PixelSurface::of(QPainter& painter)
@@ -46,6 +52,7 @@ std::optional<PixelSurface> PixelSurface::of(QPainter& painter)
             return std::nullopt;
     }
     surface.bits_ = image->bits();
+    surface.premultiplied_ = format == QImage::Format_ARGB32_Premultiplied;
     surface.bytesPerLine_ = image->bytesPerLine();
     surface.shift_ = QPoint(int(transform.dx()), int(transform.dy()));
     surface.bounds_ = image->rect().translated(-surface.shift_);
@@ -83,6 +90,44 @@ void PixelSurface::fill(const QRect& r, QRgb color)
         for (int y = y0; y <= y1; ++y) {
             auto* row = reinterpret_cast<QRgb*>(bits_ + qsizetype(y + shift_.y()) * bytesPerLine_) + (x0 + shift_.x());
             std::fill(row, row + (x1 - x0 + 1), color);
+        }
+    }
+}
+
+void PixelSurface::smoothText(QPoint origin, const QImage& coverage, QRgb color, const QRect& within)
+{
+    QRect glyph = QRect(origin, coverage.size()) & within;
+    for (const QRect& c : clip_) {
+        QRect area = c & glyph;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(bits_ + qsizetype(y + shift_.y()) * bytesPerLine_) + shift_.x();
+            const uchar* cover = coverage.constScanLine(y - origin.y());
+            for (int x = area.left(); x <= area.right(); ++x) {
+                int level = cover[x - origin.x()] == 0 ? 0 : (cover[x - origin.x()] - 1) / 15;
+                if (level < 2)
+                    continue;
+                QRgb& d = row[x];
+                if (level == 16) {
+                    d = color | 0xFF000000u;
+                    continue;
+                }
+                if (qAlpha(d) == 255) {
+                    // Toward the text's colour, cut toward it.
+                    auto mix = [&](int t, int b) {
+                        int left = t < b ? backgroundLeft[std::size_t(level)] : 255 - backgroundLeft[std::size_t(16 - level)];
+                        return t + (b - t) * left / 255;
+                    };
+                    d = qRgb(mix(qRed(color), qRed(d)), mix(qGreen(color), qGreen(d)), mix(qBlue(color), qBlue(d)));
+                    continue;
+                }
+                // Over a transparent picture, the opacity that dark text has over a light one.
+                double opacity = 1 - backgroundLeft[std::size_t(level)] / 255.0;
+                QRgb under = premultiplied_ ? d : qPremultiply(d);
+                auto over = [&](int t, int b) { return int(std::lround(opacity * t + (1 - opacity) * b)); };
+                QRgb blended = qRgba(over(qRed(color), qRed(under)), over(qGreen(color), qGreen(under)),
+                                     over(qBlue(color), qBlue(under)), over(255, qAlpha(under)));
+                d = premultiplied_ ? blended : qUnpremultiply(blended);
+            }
         }
     }
 }

@@ -25,8 +25,15 @@ public:
     // Fills r (the painter's coordinates) with color, as CompositionMode_SourceOver would.
     void fill(const QRect& r, QRgb color);
 
+    // Draws color through coverage (Format_Alpha8, its top-left corner at origin, the painter's
+    // coordinates; only inside within) as smoothed text is drawn on the screen: the coverage in
+    // sixteenths, the lightest of them left out, blended with the picture in light rather than
+    // in stored values.
+    void smoothText(QPoint origin, const QImage& coverage, QRgb color, const QRect& within);
+
 private:
     uchar* bits_ = nullptr;
+    bool premultiplied_ = false;
     qsizetype bytesPerLine_ = 0;
     QPoint shift_;      // from the painter's coordinates to the image's
     QRect bounds_;      // the image, in the painter's coordinates

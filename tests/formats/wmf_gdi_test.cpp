@@ -310,6 +310,27 @@ const std::vector<Case>& cases()
              b.extTextOut(4, 40, ETO_OPAQUE, {2, 36, 90, 60}, "Opaque").extTextOut(4, 70, ETO_CLIPPED, {10, 72, 40, 80}, "Clipped");
              return b;
          }},
+        {"text_smoothed_by_size",
+         [] {
+             // Grey where the face's table asks for it (24 and 7 pixels an em), sharp between
+             // (12); coloured text blended with a coloured background.
+             auto b = picture(128);
+             b.createFont(-24, "Arial").selectObject(0).setBkMode(TRANSPARENT).textOut(2, 2, "Smooth");
+             b.createFont(-12, "Arial").selectObject(1).textOut(2, 34, "Sharp at twelve");
+             b.createFont(-7, "Arial").selectObject(2).textOut(2, 52, "Smoothed at seven pixels");
+             b.createFont(-20, "Arial").selectObject(3).setTextColor(rgb(200, 0, 0));
+             b.setBkMode(OPAQUE).setBkColor(rgb(190, 225, 255)).textOut(2, 66, "Red on blue");
+             b.createFont(-36, "Arial", 700).selectObject(4).setBkMode(TRANSPARENT).setTextColor(rgb(0, 0, 120));
+             return b.textOut(2, 88, "Bold");
+         }},
+        {"text_smoothed_underline_strike_out",
+         [] {
+             auto b = picture(96);
+             b.createFont(-24, "Arial", 400, 0, 0, true, true).selectObject(0).setBkMode(TRANSPARENT).textOut(2, 2, "Lines");
+             b.createFont(-40, "Arial", 700, 0, 0, true, true).selectObject(1).setTextColor(rgb(0, 100, 0)).textOut(2, 34, "Ab");
+             b.createFont(-7, "Arial", 400, 0, 0, true, false).selectObject(2).textOut(60, 80, "small");
+             return b.createFont(-20, "Arial").selectObject(3).extTextOut(2, 72, ETO_CLIPPED, {5, 78, 40, 90}, "Clipped");
+         }},
         {"dashed_thin_pen",
          [] {
              auto b = picture();

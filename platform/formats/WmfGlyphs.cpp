@@ -1,0 +1,164 @@
+#include "platform/formats/WmfGlyphs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_GASP_H
+#include FT_TRUETYPE_TABLES_H
+
+namespace formats::wmf {
+
+namespace {
+
+// The faces opened so far, by the font's family, weight and slant; a face that could not be opened
+// stays in as null. FreeType's objects are not for two threads at once: the tiles are played on
+// several, so everything here is done under one lock.
+class Faces {
+public:
+    ~Faces()
+    {
+        for (auto& [key, face] : faces_)
+            if (face)
+                FT_Done_Face(face);
+        if (library_)
+            FT_Done_FreeType(library_);
+    }
+
+    std::mutex mutex;
+
+    FT_Face faceFor(const QFont& font)
+    {
+        std::string family = font.family().toStdString();
+        int weight = font.weight();
+        bool italic = font.italic();
+        auto key = std::make_tuple(family, weight, italic);
+        auto found = faces_.find(key);
+        if (found != faces_.end())
+            return found->second;
+        FT_Face face = open(family, weight, italic);
+        faces_.emplace(key, face);
+        return face;
+    }
+
+private:
+    FT_Face open(const std::string& family, int weight, bool italic)
+    {
+        if (!library_ && FT_Init_FreeType(&library_) != 0)
+            return nullptr;
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+        FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
+        FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result;
+        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+        FcPatternDestroy(pattern);
+        FT_Face face = nullptr;
+        FcChar8* file = nullptr;
+        FcChar8* matched = nullptr;
+        int index = 0, matchedWeight = 0, matchedSlant = 0;
+        // Only the face asked for, at the weight and slant asked for: any other is what the
+        // painter would make up (a bolder or slanted outline), which it draws itself.
+        if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch
+            && FcPatternGetString(match, FC_FAMILY, 0, &matched) == FcResultMatch
+            && FcPatternGetInteger(match, FC_WEIGHT, 0, &matchedWeight) == FcResultMatch
+            && FcPatternGetInteger(match, FC_SLANT, 0, &matchedSlant) == FcResultMatch
+            && std::strcmp(reinterpret_cast<const char*>(matched), family.c_str()) == 0
+            && (matchedWeight >= FC_WEIGHT_DEMIBOLD) == (FcWeightFromOpenType(weight) >= FC_WEIGHT_DEMIBOLD)
+            && (matchedSlant != FC_SLANT_ROMAN) == italic) {
+            FcPatternGetInteger(match, FC_INDEX, 0, &index);
+            if (FT_New_Face(library_, reinterpret_cast<const char*>(file), index, &face) != 0)
+                face = nullptr;
+        }
+        if (match)
+            FcPatternDestroy(match);
+        return face;
+    }
+
+    FT_Library library_ = nullptr;
+    std::map<std::tuple<std::string, int, bool>, FT_Face> faces_;
+};
+
+// Larger text is left to the painter, which fills it from its outlines rather than keeping a
+// glyph's whole image.
+constexpr int maxPixelsPerEm = 1024;
+
+Faces& faces()
+{
+    static Faces all;
+    return all;
+}
+
+// The underline and the strike-out, each centred on the face's position for it rounded to a whole
+// pixel (an odd thickness's extra row below), as thick as the face says and at least a pixel.
+void lines(FT_Face face, int pixelsPerEm, SmoothRun& run)
+{
+    double scale = double(pixelsPerEm) / std::max<int>(face->units_per_EM, 1);
+    auto rows = [&](double units) { return std::max(1, int(std::lround(units * scale))); };
+    if (auto* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST))) {
+        run.underlineRows = rows(post->underlineThickness);
+        run.underlineTop = int(std::lround(-post->underlinePosition * scale)) - run.underlineRows / 2;
+    }
+    if (auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF) {
+        run.strikeOutRows = rows(os2->yStrikeoutSize);
+        run.strikeOutTop = -int(std::lround(os2->yStrikeoutPosition * scale)) - run.strikeOutRows / 2;
+    }
+}
+
+} // namespace
+
+std::optional<SmoothRun> smoothGlyphs(const QFont& font, const QString& text, bool withCoverage)
+{
+    if (font.pixelSize() > maxPixelsPerEm)
+        return std::nullopt;
+    Faces& all = faces();
+    std::lock_guard lock(all.mutex);
+    FT_Face face = all.faceFor(font);
+    if (!face || FT_Set_Pixel_Sizes(face, 0, FT_UInt(font.pixelSize())) != 0)
+        return std::nullopt;
+    // The face's table of sizes says which are smoothed; a face without one is smoothed at all.
+    FT_Int gasp = FT_Get_Gasp(face, FT_UInt(font.pixelSize()));
+    if (gasp != FT_GASP_NO_TABLE && !(gasp & FT_GASP_DO_GRAY))
+        return std::nullopt;
+    SmoothRun run;
+    lines(face, font.pixelSize(), run);
+    std::vector<SmoothGlyph>& glyphs = run.glyphs;
+    glyphs.resize(std::size_t(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isSurrogate())
+            return std::nullopt;
+        FT_UInt index = FT_Get_Char_Index(face, text[i].unicode());
+        if (index == 0 && !text[i].isSpace())
+            return std::nullopt;
+        FT_GlyphSlot slot = face->glyph;
+        if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0)
+            return std::nullopt;
+        SmoothGlyph& glyph = glyphs[std::size_t(i)];
+        glyph.advance = int((slot->advance.x + 32) >> 6);
+        if (!withCoverage)
+            continue;
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+            return std::nullopt;
+        const FT_Bitmap& bitmap = slot->bitmap;
+        if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.pitch < 0)
+            return std::nullopt;
+        if (bitmap.width == 0 || bitmap.rows == 0)
+            continue;
+        glyph.topLeft = QPoint(slot->bitmap_left, -slot->bitmap_top);
+        glyph.coverage = QImage(int(bitmap.width), int(bitmap.rows), QImage::Format_Alpha8);
+        for (unsigned row = 0; row < bitmap.rows; ++row)
+            std::memcpy(glyph.coverage.scanLine(int(row)), bitmap.buffer + std::ptrdiff_t(row) * bitmap.pitch, bitmap.width);
+    }
+    return run;
+}
+
+} // namespace formats::wmf

@@ -1,0 +1,36 @@
+#pragma once
+// Smoothed glyphs as the screen's font engine renders them: the face's own file through FreeType,
+// hinted, in 256 levels of grey, each glyph placed at a whole-pixel pen position by its bitmap's
+// own offset from its origin, and advanced by its hinted advance. The painter's grey text places
+// its glyph images by their metrics instead, a pixel lower or to the side of where the screen
+// puts some of them.
+#include <optional>
+#include <vector>
+
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <QString>
+
+namespace formats::wmf {
+
+struct SmoothGlyph {
+    QPoint topLeft;   // of the coverage, from the glyph's origin on the baseline
+    QImage coverage;  // Format_Alpha8; null for a glyph with no ink
+    int advance = 0;  // whole pixels
+};
+
+// A smoothed text's glyphs and the rows of its lines, from the baseline down.
+struct SmoothRun {
+    std::vector<SmoothGlyph> glyphs;
+    int underlineTop = 0, underlineRows = 0;
+    int strikeOutTop = 0, strikeOutRows = 0;
+};
+
+// The glyphs of text in font, one for each character; nothing when the face's table of sizes asks
+// for sharp text at the font's size, when the face has no file of its own at the font's weight and
+// slant, or when it lacks one of the characters: the painter then draws the text sharp, borrowing
+// what the face lacks from others. Each glyph's coverage only when withCoverage.
+std::optional<SmoothRun> smoothGlyphs(const QFont& font, const QString& text, bool withCoverage);
+
+} // namespace formats::wmf
