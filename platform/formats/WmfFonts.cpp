@@ -96,7 +96,7 @@ QFont qtFont(const Font& font, double pixelHeight, double pixelWidth)
     q.setUnderline(font.underline);
     q.setStrikeOut(font.strikeOut);
     // Height 0 asks for the default size, a cell of about 16 pixels on a 96 dpi screen.
-    double height = pixelHeight == 0 ? 16 : pixelHeight;
+    double height = pixelHeight == 0 ? 16 : std::round(pixelHeight);
     double em = height < 0 ? -height : height / cellPerEm(q);
     q.setPixelSize(std::max(1, int(std::lround(std::min(em, 16384.0)))));
     if (pixelWidth != 0) {

@@ -116,14 +116,22 @@ void lines(FT_Face face, int pixelsPerEm, SmoothRun& run)
 
 } // namespace
 
-std::optional<SmoothRun> smoothGlyphs(const QFont& font, const QString& text, bool withCoverage)
+std::optional<SmoothRun> smoothGlyphs(const QFont& font, double averageWidth, const QString& text, bool withCoverage)
 {
     if (font.pixelSize() > maxPixelsPerEm)
         return std::nullopt;
     Faces& all = faces();
     std::lock_guard lock(all.mutex);
     FT_Face face = all.faceFor(font);
-    if (!face || FT_Set_Pixel_Sizes(face, 0, FT_UInt(font.pixelSize())) != 0)
+    if (!face)
+        return std::nullopt;
+    // A font asked for at an average width is the face scaled across to make its own average
+    // character width that; the sizes in 64ths of a pixel.
+    FT_F26Dot6 down = FT_F26Dot6(font.pixelSize()) * 64, across = down;
+    auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (averageWidth != 0 && os2 && os2->xAvgCharWidth > 0)
+        across = 64 * FT_F26Dot6(std::clamp(std::trunc(font.pixelSize() * std::abs(averageWidth) / std::ceil(double(os2->xAvgCharWidth) * font.pixelSize() / face->units_per_EM)), 1.0, 16384.0));
+    if (FT_Set_Char_Size(face, across, down, 72, 72) != 0)
         return std::nullopt;
     // The face's table of sizes says which are smoothed; a face without one is smoothed at all.
     FT_Int gasp = FT_Get_Gasp(face, FT_UInt(font.pixelSize()));

@@ -30,7 +30,8 @@ struct SmoothRun {
 // The glyphs of text in font, one for each character; nothing when the face's table of sizes asks
 // for sharp text at the font's size, when the face has no file of its own at the font's weight and
 // slant, or when it lacks one of the characters: the painter then draws the text sharp, borrowing
-// what the face lacks from others. Each glyph's coverage only when withCoverage.
-std::optional<SmoothRun> smoothGlyphs(const QFont& font, const QString& text, bool withCoverage);
+// what the face lacks from others. averageWidth, when not 0, is the average character width in
+// pixels that the face is scaled across to. Each glyph's coverage only when withCoverage.
+std::optional<SmoothRun> smoothGlyphs(const QFont& font, double averageWidth, const QString& text, bool withCoverage);
 
 } // namespace formats::wmf
