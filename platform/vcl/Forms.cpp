@@ -492,12 +492,18 @@ void TForm::Repaint()
     // window messages through (input stays queued) until it is, for a second at most.
     // The wait sleeps until the display says something (the timer ends it at the limit), leaving
     // the processor to the display server and the window manager, which have the work to do.
+    // While it waits, the window's first exposure paints nothing: the update below paints it
+    // once, where the exposure and the update would each paint the whole window.
     QWidget* w = Handle();
     QTimer limit;
     limit.setSingleShot(true);
     limit.start(1000);
-    while (w->windowHandle() && !w->windowHandle()->isExposed() && limit.isActive())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    if (w->windowHandle() && !w->windowHandle()->isExposed()) {
+        w->setUpdatesEnabled(false);
+        while (w->windowHandle() && !w->windowHandle()->isExposed() && limit.isActive())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+        w->setUpdatesEnabled(true);
+    }
     w->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
