@@ -13,6 +13,11 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <fontconfig/fcfreetype.h>
+
 #include "platform/formats/WorkerPool.h"
 #include "platform/vcl/StrikeOutlines.h"
 
@@ -57,6 +62,12 @@ std::map<const Strike*, bool>& Registered()
     return registered;
 }
 
+bool& LeftToFontDatabase()
+{
+    static bool left = false;
+    return left;
+}
+
 // The bytes of a file; empty when it cannot be read. Without the toolkit's file objects: the
 // first object of the toolkit made on a thread makes that thread the toolkit's main thread.
 QByteArray ReadFile(const std::string& path)
@@ -66,31 +77,81 @@ QByteArray ReadFile(const std::string& path)
     return file.bad() ? QByteArray() : QByteArray::fromStdString(bytes);
 }
 
-// One strike's outline font, in its regular or its bold weight; empty when it cannot be made.
-struct Outline {
-    const Face* face;
-    const Strike* strike;
-    bool bold;
-    QByteArray font;
-};
+// A language of each of the toolkit's writing systems, in the order of QFontDatabase's
+// enumeration from Latin on; a font covers the writing system when fontconfig finds the
+// language's characters in it.
+constexpr const char* kWritingSystemLanguages[] = {
+    "en", "el", "ru", "hy", "he", "ar", "syr", "dv", "hi", "bn", "pa", "gu", "or", "ta", "te", "kn", "ml",
+    "si", "th", "lo", "bo", "my", "ka", "km", "zh-cn", "zh-tw", "ja", "ko", "vi", nullptr /* symbol */,
+    "sga", "non", "nqo"};
+
+// What fontconfig reads from the font: its pitch, foundry and the writing systems its characters
+// cover, as it would tell them for the font registered with it.
+void Describe(FT_Library library, StrikeFont& font)
+{
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(font.font.constData()), FT_Long(font.font.size()),
+                           0, &face) != 0)
+        return;
+    if (FcPattern* pattern = FcFreeTypeQueryFace(face, reinterpret_cast<const FcChar8*>(""), 0, nullptr)) {
+        int spacing = FC_PROPORTIONAL;
+        font.fixedPitch = FcPatternGetInteger(pattern, FC_SPACING, 0, &spacing) == FcResultMatch && spacing >= FC_MONO;
+        FcChar8* foundry = nullptr;
+        if (FcPatternGetString(pattern, FC_FOUNDRY, 0, &foundry) == FcResultMatch)
+            font.foundry = QString::fromLatin1(reinterpret_cast<const char*>(foundry));
+        FcLangSet* languages = nullptr;
+        if (FcPatternGetLangSet(pattern, FC_LANG, 0, &languages) == FcResultMatch) {
+            for (std::size_t i = 0; i < std::size(kWritingSystemLanguages); ++i) {
+                const char* language = kWritingSystemLanguages[i];
+                if (language && FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>(language)) != FcLangDifferentLang)
+                    font.writingSystems.push_back(int(QFontDatabase::Latin) + int(i));
+            }
+        }
+        FcPatternDestroy(pattern);
+    }
+    if (font.writingSystems.empty())
+        font.writingSystems.push_back(QFontDatabase::Other);
+    FT_Done_Face(face);
+}
 
 // The outline fonts of every strike of every face, in both weights, built once (by whichever
 // thread asks first) side by side on the worker pool.
-const std::vector<Outline>& Outlines()
+struct Outlines {
+    std::vector<StrikeFont> fonts;
+    std::vector<const Strike*> strikes;  // of each font
+};
+
+const Outlines& AllOutlines()
 {
-    static const std::vector<Outline> outlines = [] {
+    static const Outlines outlines = [] {
         std::map<const Face*, QByteArray> files;
-        std::vector<Outline> all;
+        std::vector<const Face*> faces;
+        Outlines all;
         for (const Face& face : Faces()) {
             files[&face] = ReadFile(std::string(kWineFonts) + face.file);
             for (const Strike& strike : face.strikes)
-                for (const bool bold : {false, true})
-                    all.push_back({&face, &strike, bold, {}});
+                for (const bool bold : {false, true}) {
+                    all.fonts.push_back({Family(face, strike), bold, {}, false, {}, {}});
+                    all.strikes.push_back(&strike);
+                    faces.push_back(&face);
+                }
         }
-        formats::WorkerPool::shared().run(static_cast<int>(all.size()), [&](int i) {
-            Outline& o = all[std::size_t(i)];
-            o.font = OutlinesOfStrike(files.at(o.face), o.strike->cellHeight, Family(*o.face, *o.strike), o.bold);
+        formats::WorkerPool::shared().run(static_cast<int>(all.fonts.size()), [&](int i) {
+            StrikeFont& font = all.fonts[std::size_t(i)];
+            font.font = OutlinesOfStrike(files.at(faces[std::size_t(i)]), all.strikes[std::size_t(i)]->cellHeight,
+                                         font.family, font.bold);
+            FT_Library library = nullptr;
+            if (!font.font.isEmpty() && FT_Init_FreeType(&library) == 0) {
+                Describe(library, font);
+                FT_Done_FreeType(library);
+            }
         });
+        // A strike counts when its regular weight could be drawn; its bold weight only with it.
+        for (std::size_t i = 0; i < all.fonts.size(); ++i)
+            if (!all.fonts[i].bold)
+                Registered()[all.strikes[i]] = !all.fonts[i].font.isEmpty();
+            else if (!Registered()[all.strikes[i]])
+                all.fonts[i].font.clear();
         return all;
     }();
     return outlines;
@@ -100,12 +161,11 @@ const std::vector<Outline>& Outlines()
 // after the other.
 void RegisterAll()
 {
-    for (const Outline& o : Outlines()) {
-        bool& ok = Registered()[o.strike];
-        if (!o.bold)
-            ok = !o.font.isEmpty() && QFontDatabase::addApplicationFontFromData(o.font) >= 0;
-        else if (ok && !o.font.isEmpty())
-            QFontDatabase::addApplicationFontFromData(o.font);
+    const Outlines& all = AllOutlines();
+    for (std::size_t i = 0; i < all.fonts.size(); ++i) {
+        bool& ok = Registered()[all.strikes[i]];
+        if (ok && QFontDatabase::addApplicationFontFromData(all.fonts[i].font) < 0 && !all.fonts[i].bold)
+            ok = false;
     }
 }
 
@@ -113,7 +173,17 @@ void RegisterAll()
 
 void PrepareBitmapFaces()
 {
-    Outlines();
+    AllOutlines();
+}
+
+const std::vector<StrikeFont>& StrikeFonts()
+{
+    return AllOutlines().fonts;
+}
+
+void LeaveStrikesToFontDatabase()
+{
+    LeftToFontDatabase() = true;
 }
 
 std::optional<HostFont> BitmapFace(std::string_view lowerName, int height)
@@ -123,7 +193,12 @@ std::optional<HostFont> BitmapFace(std::string_view lowerName, int height)
     static std::once_flag once;
     if (!QGuiApplication::instance())
         return std::nullopt;
-    std::call_once(once, RegisterAll);
+    std::call_once(once, [] {
+        if (LeftToFontDatabase())
+            AllOutlines();
+        else
+            RegisterAll();
+    });
     for (const Face& face : Faces()) {
         if (face.name != lowerName)
             continue;

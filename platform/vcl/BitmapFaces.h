@@ -5,10 +5,13 @@
 // desktop takes them for faces without characters and draws every glyph in a fallback face).
 // Each strike is registered as outlines of its pixels (platform/vcl/StrikeOutlines.h), so that a
 // display with a scale factor draws the text enlarged as a whole.
-// The strikes are registered with the process together, when the first font is made.
+// The strikes are registered together: by the program's own font database where the toolkit
+// runs on it (FaceDatabase.h), otherwise with the process when the first font is made.
 #include <optional>
 #include <string_view>
+#include <vector>
 
+#include <QByteArray>
 #include <QString>
 
 namespace vcl {
@@ -26,5 +29,22 @@ std::optional<HostFont> BitmapFace(std::string_view lowerName, int height);
 // Draws the outlines of every strike ahead of the first font, which then only registers them: for
 // a second thread while the toolkit starts. Safe to call from any thread.
 void PrepareBitmapFaces();
+
+// One strike's outline font in one weight, with what the font database needs to know of it.
+struct StrikeFont {
+    QString family;     // as BitmapFace() names it
+    bool bold;
+    QByteArray font;    // empty when the strike could not be drawn
+    bool fixedPitch;
+    QString foundry;
+    std::vector<int> writingSystems;  // QFontDatabase::WritingSystem values it covers
+};
+
+// Every strike of every face, the regular weight of each before its bold one, built once.
+const std::vector<StrikeFont>& StrikeFonts();
+
+// Called by a font database that registers the strike fonts itself, before the first font is
+// made: BitmapFace() then registers nothing with the process.
+void LeaveStrikesToFontDatabase();
 
 } // namespace vcl

@@ -11,10 +11,10 @@
 #include "platform/base/FontConfiguration.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/BitmapFaces.h"
-#include "platform/vcl/PaletteIntegration.h"
+#include "platform/vcl/DisplayIntegration.h"
 #include "platform/vcl/Screen.h"
 
-Q_IMPORT_PLUGIN(PaletteIntegrationPlugin)
+Q_IMPORT_PLUGIN(DisplayIntegrationPlugin)
 
 namespace vcl {
 
@@ -35,12 +35,12 @@ void FilterToolkitMessages(QtMsgType type, const QMessageLogContext& context, co
 }
 
 // Qt's X11 windows are drawn through an image in the screen's own pixel format. It has none for
-// fewer than 15 bits per pixel (a display of 8 bits gets the program's own integration before the
-// application starts, see PaletteIntegration.h), and at 15 and 16 bits it draws the glyphs of bitmap faces out of
+// fewer than 15 bits per pixel (a display of 8 bits is drawn through the program's own integration, see
+// DisplayIntegration.h), and at 15 and 16 bits it draws the glyphs of bitmap faces out of
 // place; windows of 8 bits a colour and alpha get a 32-bit visual where the screen offers one.
 bool PrepareDisplay()
 {
-    if (QGuiApplication::platformName() != "xcb")
+    if (!OnX11())
         return true;
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int depth = screen ? screen->depth() : 0;
@@ -55,6 +55,8 @@ bool PrepareDisplay()
         QSurfaceFormat::setDefaultFormat(format);
         return true;
     }
+    if (depth == 8 && OnProgramDisplay())
+        return true;
     std::fprintf(stderr, "%s: cannot draw on this display: it has %d bits per pixel, and windows need 8 "
                          "(256 colours) or at least 15 (a TrueColor display of 16 or 24 bits).\n",
                  qPrintable(QCoreApplication::applicationName()), depth);
@@ -73,10 +75,10 @@ bool InitApplication(int& argc, char** argv)
     if (!QApplication::instance()) {
         // The first text the splash screen measures finds both ready.
         const base::BackgroundWork fonts(base::ReadFontConfiguration), faces(PrepareBitmapFaces);
-        ChoosePaletteDisplay();
+        ChooseDisplay();
         static QApplication* app = new QApplication(argc, argv);
         (void)app;
-        ForgetPaletteDisplayChoice();
+        ForgetDisplayChoice();
     }
     QApplication::setStyle("Windows");
     QPalette classic;

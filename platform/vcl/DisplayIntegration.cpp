@@ -1,6 +1,6 @@
 // Built into the program as a static platform plugin.
 #define QT_STATICPLUGIN
-#include "platform/vcl/PaletteIntegration.h"
+#include "platform/vcl/DisplayIntegration.h"
 
 #include <cstdlib>
 #include <memory>
@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
+#include <qpa/qplatformfontdatabase.h>
 #include <qpa/qplatformintegration.h>
 #include <qpa/qplatformintegrationfactory_p.h>
 #include <qpa/qplatformintegrationplugin.h>
@@ -16,6 +17,8 @@
 #include <qpa/qplatformwindow.h>
 #include <xcb/xcb.h>
 
+#include "platform/vcl/BitmapFaces.h"
+#include "platform/vcl/FaceDatabase.h"
 #include "platform/vcl/PaletteBackingStore.h"
 #include "platform/vcl/PaletteColormap.h"
 
@@ -23,7 +26,7 @@ namespace vcl {
 
 namespace {
 
-constexpr char kPlatform[] = "pictavo-palette";
+constexpr char kPlatform[] = "pictavo-xcb";
 constexpr char kPlatformVariable[] = "QT_QPA_PLATFORM";
 
 // What the platform variable held before the choice, while the choice stands.
@@ -33,10 +36,14 @@ std::optional<QByteArray>& Replaced()
     return replaced;
 }
 
-// Everything goes to Qt's X11 integration except the backing stores of 8-bit windows.
-class PaletteIntegration : public QPlatformIntegration {
+// Everything goes to Qt's X11 integration except the font database and the backing stores of
+// 8-bit windows.
+class DisplayIntegration : public QPlatformIntegration {
 public:
-    explicit PaletteIntegration(std::unique_ptr<QPlatformIntegration> x11) : x11_(std::move(x11)) {}
+    explicit DisplayIntegration(std::unique_ptr<QPlatformIntegration> x11) : x11_(std::move(x11)), fonts_(MakeFaceDatabase())
+    {
+        LeaveStrikesToFontDatabase();
+    }
 
     QPlatformBackingStore* createPlatformBackingStore(QWindow* window) const override
     {
@@ -71,7 +78,7 @@ public:
     QAbstractEventDispatcher* createEventDispatcher() const override { return x11_->createEventDispatcher(); }
     void initialize() override { x11_->initialize(); }
     void destroy() override { x11_->destroy(); }
-    QPlatformFontDatabase* fontDatabase() const override { return x11_->fontDatabase(); }
+    QPlatformFontDatabase* fontDatabase() const override { return fonts_.get(); }
 #ifndef QT_NO_CLIPBOARD
     QPlatformClipboard* clipboard() const override { return x11_->clipboard(); }
 #endif
@@ -119,31 +126,16 @@ private:
     }
 
     std::unique_ptr<QPlatformIntegration> x11_;
+    std::unique_ptr<QPlatformFontDatabase> fonts_;
     mutable std::unique_ptr<PaletteColormaps> colormaps_;
 };
 
-int DefaultDepth()
-{
-    int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
-    int depth = 0;
-    if (!xcb_connection_has_error(connection)) {
-        auto it = xcb_setup_roots_iterator(xcb_get_setup(connection));
-        for (int i = 0; it.rem && i < screenNumber; ++i)
-            xcb_screen_next(&it);
-        if (it.rem)
-            depth = it.data->root_depth;
-    }
-    xcb_disconnect(connection);
-    return depth;
-}
-
 } // namespace
 
-// Found by Qt's platform loader under the name kPlatform (see PaletteIntegration.json).
-class PaletteIntegrationPlugin : public QPlatformIntegrationPlugin {
+// Found by Qt's platform loader under the name kPlatform (see DisplayIntegration.json).
+class DisplayIntegrationPlugin : public QPlatformIntegrationPlugin {
     Q_OBJECT
-    Q_PLUGIN_METADATA(IID QPlatformIntegrationFactoryInterface_iid FILE "PaletteIntegration.json")
+    Q_PLUGIN_METADATA(IID QPlatformIntegrationFactoryInterface_iid FILE "DisplayIntegration.json")
 public:
     QPlatformIntegration* create(const QString& key, const QStringList& parameters, int& argc, char** argv) override
     {
@@ -151,22 +143,22 @@ public:
             return nullptr;
         std::unique_ptr<QPlatformIntegration> x11(QPlatformIntegrationFactory::create(
             QStringLiteral("xcb"), parameters, argc, argv, qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH")));
-        return x11 ? new PaletteIntegration(std::move(x11)) : nullptr;
+        return x11 ? new DisplayIntegration(std::move(x11)) : nullptr;
     }
 };
 
-void ChoosePaletteDisplay()
+void ChooseDisplay()
 {
     const QByteArray platform = qgetenv(kPlatformVariable);
     if (!platform.isEmpty() && platform != "xcb")
         return;
-    if (qEnvironmentVariableIsEmpty("DISPLAY") || DefaultDepth() != 8)
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return;
     Replaced() = platform;
     qputenv(kPlatformVariable, kPlatform);
 }
 
-void ForgetPaletteDisplayChoice()
+void ForgetDisplayChoice()
 {
     if (!Replaced())
         return;
@@ -177,6 +169,16 @@ void ForgetPaletteDisplayChoice()
     Replaced().reset();
 }
 
+bool OnX11()
+{
+    return OnProgramDisplay() || QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+bool OnProgramDisplay()
+{
+    return QGuiApplication::platformName() == QLatin1String(kPlatform);
+}
+
 } // namespace vcl
 
-#include "PaletteIntegration.moc"
+#include "DisplayIntegration.moc"
