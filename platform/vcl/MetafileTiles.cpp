@@ -112,6 +112,11 @@ void MetafileTiles::Plan(const QRect& shown, QPoint direction)
     // A view that has never moved (the preview) may never move: only the tiles beside the part
     // shown are drawn ahead of it.
     const QRect reach = direction == QPoint() ? shown.adjusted(-1, -1, 1, 1) : QRect(QPoint(0, 0), grid_);
+    // The tiles that the next scroll steps show: those beside the part shown, and two deep in the
+    // way the view moves.
+    QRect near = shown.adjusted(-1, -1, 1, 1);
+    near.adjust(direction.x() < 0 ? -1 : 0, direction.y() < 0 ? -1 : 0, direction.x() > 0 ? 1 : 0, direction.y() > 0 ? 1 : 0);
+    nearEnd_ = 0;
     std::uint64_t bytes = 0;
     for (QPoint tile : TilesNearestFirst(grid_, shown, direction)) {
         if (!reach.contains(tile))
@@ -122,8 +127,11 @@ void MetafileTiles::Plan(const QRect& shown, QPoint direction)
         auto kept = tiles_.find(KeyOf(tile));
         if (kept != tiles_.end())
             kept->second.wanted = true;
-        else
+        else {
             queue_.push_back(tile);
+            if (near.contains(tile))
+                nearEnd_ = queue_.size();
+        }
     }
     std::erase_if(tiles_, [](const auto& entry) { return !entry.second.wanted && !entry.second.drawing; });
     PostWork();
@@ -192,13 +200,23 @@ QImage MetafileTiles::Draw(QPoint tile)
     return pixels;
 }
 
+// The tiles that the next steps show are drawn on all the workers but two: the painting thread
+// and the display server keep a processor each. Those further on go to a quarter of the
+// processors: with every worker drawing the rest of the picture at once, the scroll steps of that
+// half second took up to twice as long, the painting thread and the display server short of
+// processors, and the rows ahead come soon enough on a few.
+int MetafileTiles::WorkersWanted() const
+{
+    const int all = std::max(1, pool_.concurrency() - 2);
+    const int workers = next_ < nearEnd_ ? all : std::min(all, std::max(1, pool_.concurrency() / 4));
+    return int(std::min<std::size_t>(queue_.size() - next_, std::size_t(workers)));
+}
+
 // One task a worker while tiles are queued: each task draws one tile and posts the next, so that
 // the pool's other callers are served between tiles.
 void MetafileTiles::PostWork()
 {
-    // All but one of the workers: the painting thread keeps a processor to itself.
-    const int workers = std::max(1, pool_.concurrency() - 2);
-    const int wanted = int(std::min<std::size_t>(queue_.size() - next_, std::size_t(workers)));
+    const int wanted = WorkersWanted();
     for (; posted_ < wanted; ++posted_) {
         if (!pool_.post([self = shared_from_this()] { self->Work(); }))
             break;
@@ -215,7 +233,7 @@ void MetafileTiles::Work()
         // The tile is left undrawn: the paint that shows it draws it itself, and what goes wrong
         // there reaches the error report.
     }
-    if (drew && next_ < queue_.size() && !abandoned_ && pool_.post([self = shared_from_this()] { self->Work(); }))
+    if (drew && posted_ <= WorkersWanted() && !abandoned_ && pool_.post([self = shared_from_this()] { self->Work(); }))
         return;
     --posted_;
     drawn_.notify_all();

@@ -87,6 +87,8 @@ private:
     // Takes the first queued tile and draws it; false when none is queued. Called with lock held.
     bool DrawNext(std::unique_lock<std::mutex>& lock);
     void Store(QPoint tile, QImage pixels);
+    // How many workers the queue wants from next_ on.
+    int WorkersWanted() const;
     void PostWork();
     void Work();
 
@@ -99,6 +101,7 @@ private:
     std::unordered_map<Key, Tile> tiles_;  // drawn, or being drawn
     std::vector<QPoint> queue_;             // wanted and not drawn, from queue_[next_] on
     std::size_t next_ = 0;
+    std::size_t nearEnd_ = 0;  // the queued tiles that the next steps show end before it
     QRect planned_;  // what the queue was planned for
     QPoint plannedDirection_;
     int drawing_ = 0;
