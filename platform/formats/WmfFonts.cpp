@@ -95,8 +95,9 @@ QFont qtFont(const Font& font, double pixelHeight, double pixelWidth)
     q.setItalic(font.italic);
     q.setUnderline(font.underline);
     q.setStrikeOut(font.strikeOut);
-    // Height 0 asks for the default size, a cell of about 16 pixels on a 96 dpi screen.
-    double height = pixelHeight == 0 ? 16 : std::round(pixelHeight);
+    // Height 0 asks for the default size, a cell of about 16 pixels on a 96 dpi screen; other
+    // heights are cut to whole pixels, as the screen's font engine takes them.
+    double height = pixelHeight == 0 ? 16 : std::trunc(pixelHeight);
     double em = height < 0 ? -height : height / cellPerEm(q);
     q.setPixelSize(std::max(1, int(std::lround(std::min(em, 16384.0)))));
     if (pixelWidth != 0) {

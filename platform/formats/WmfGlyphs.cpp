@@ -126,12 +126,13 @@ std::optional<SmoothRun> smoothGlyphs(const QFont& font, double averageWidth, co
     if (!face)
         return std::nullopt;
     // A font asked for at an average width is the face scaled across to make its own average
-    // character width that; the sizes in 64ths of a pixel.
+    // character width that, cut to whole pixels, at a whole number of pixels an em; the sizes
+    // in 64ths of a pixel.
     FT_F26Dot6 down = FT_F26Dot6(font.pixelSize()) * 64, across = down;
     auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     if (averageWidth != 0 && os2 && os2->xAvgCharWidth > 0)
-        across = 64 * FT_F26Dot6(std::clamp(std::trunc(font.pixelSize() * std::abs(averageWidth) / std::ceil(double(os2->xAvgCharWidth) * font.pixelSize() / face->units_per_EM)), 1.0, 16384.0));
-    if (FT_Set_Char_Size(face, across, down, 72, 72) != 0)
+        across = 64 * FT_F26Dot6(std::clamp(std::round(std::trunc(std::abs(averageWidth)) * face->units_per_EM / os2->xAvgCharWidth), 1.0, 16384.0));
+    if (FT_Set_Char_Size(face, down, down, 72, 72) != 0)
         return std::nullopt;
     // The face's table of sizes says which are smoothed; a face without one is smoothed at all.
     FT_Int gasp = FT_Get_Gasp(face, FT_UInt(font.pixelSize()));
@@ -150,11 +151,18 @@ std::optional<SmoothRun> smoothGlyphs(const QFont& font, double averageWidth, co
         FT_GlyphSlot slot = face->glyph;
         if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0)
             return std::nullopt;
+        // Advanced by the face's own advance at its height, scaled across.
+        glyphs[std::size_t(i)].advance = int(std::lround(double((slot->advance.x + 32) >> 6) * double(across) / double(down)));
+    }
+    if (!withCoverage)
+        return run;
+    if (across != down && FT_Set_Char_Size(face, across, down, 72, 72) != 0)
+        return std::nullopt;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        FT_GlyphSlot slot = face->glyph;
         SmoothGlyph& glyph = glyphs[std::size_t(i)];
-        glyph.advance = int((slot->advance.x + 32) >> 6);
-        if (!withCoverage)
-            continue;
-        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+        if (FT_Load_Glyph(face, FT_Get_Char_Index(face, text[i].unicode()), FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0
+            || FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
             return std::nullopt;
         const FT_Bitmap& bitmap = slot->bitmap;
         if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.pitch < 0)

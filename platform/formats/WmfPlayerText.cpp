@@ -67,7 +67,7 @@ void Player::drawText(QPointF logicalPoint, std::span<const std::uint8_t> bytes,
 
     // Upright text at the sizes its face smooths is drawn from the face's own glyphs, with their
     // advances; the rest by the painter, sharp.
-    auto glyphs = dc_.font.escapement == 0 ? smoothGlyphs(font, std::round(dc_.font.width * sx), text, false) : std::nullopt;
+    auto glyphs = dc_.font.escapement == 0 ? smoothGlyphs(font, dc_.font.width * sx, text, false) : std::nullopt;
 
     // Advances: the record's own when it has one per character, else the font's plus the extra
     // spacing that SetTextCharacterExtra and SetTextJustification ask for.
@@ -115,7 +115,7 @@ void Player::drawText(QPointF logicalPoint, std::span<const std::uint8_t> bytes,
     if (dc_.bkMode == OPAQUE && !text.isEmpty())
         painter_->fillRect(box, background);
     QRgb color = dc_.resolve(dc_.textColor);
-    if (glyphs && surface_ && (glyphs = smoothGlyphs(font, std::round(dc_.font.width * sx), text, true))) {
+    if (glyphs && surface_ && (glyphs = smoothGlyphs(font, dc_.font.width * sx, text, true))) {
         drawSmoothed(*glyphs, advances, ref + QPointF(x0, baseline), color, options & ETO_CLIPPED ? &rect : nullptr);
     } else {
         painter_->setFont(font);

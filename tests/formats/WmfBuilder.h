@@ -137,10 +137,10 @@ public:
         return record(0x02FC, {style, int(color & 0xFFFF), int(color >> 16), hatch});
     }
     WmfBuilder& createFont(int height, const std::string& face, int weight = 400, int escapement = 0, int charSet = 0,
-                           bool underline = false, bool strikeOut = false)
+                           bool underline = false, bool strikeOut = false, int width = 0)
     {
         Bytes p;
-        for (int v : {height, 0, escapement, escapement, weight})
+        for (int v : {height, width, escapement, escapement, weight})
             put16(p, v);
         for (int b : {0, int(underline), int(strikeOut), charSet, 0, 0, 0, 0})
             p.push_back(std::uint8_t(b));

@@ -331,6 +331,23 @@ const std::vector<Case>& cases()
              b.createFont(-7, "Arial", 400, 0, 0, true, false).selectObject(2).textOut(60, 80, "small");
              return b.createFont(-20, "Arial").selectObject(3).extTextOut(2, 72, ETO_CLIPPED, {5, 78, 40, 90}, "Clipped");
          }},
+        {"text_smoothed_sizes_under_mapping",
+         [] {
+             // Heights that fall between whole pixels: 23.68 pixels (character height) and
+             // 32.64 (cell height).
+             auto b = picture(64);
+             b.setMapMode(MM_ANISOTROPIC).setWindowExt(500, 500).setViewportExt(64, 64).setBkMode(TRANSPARENT);
+             b.createFont(-185, "Arial").selectObject(0).textOut(10, 10, "Frac");
+             return b.createFont(255, "Arial", 700).selectObject(1).textOut(10, 220, "Cell");
+         }},
+        {"text_smoothed_average_width",
+         [] {
+             // Fonts asked for at an average width: 10.88 and 20.48 pixels.
+             auto b = picture(128);
+             b.setMapMode(MM_ANISOTROPIC).setWindowExt(1000, 1000).setViewportExt(128, 128).setBkMode(TRANSPARENT);
+             b.createFont(-185, "Arial", 400, 0, 0, false, false, 85).selectObject(0).textOut(20, 20, "Narrowed");
+             return b.createFont(255, "Arial", 700, 0, 0, false, false, 160).selectObject(1).textOut(20, 300, "Wide");
+         }},
         {"dashed_thin_pen",
          [] {
              auto b = picture();
@@ -351,6 +368,8 @@ const std::map<std::string, Exception> exceptions = {
     {"round_rectangles", {"a pixel in each corner of one, where GDI's whole-number steps differ", 8}},
     {"arcs_from_ray_to_ray", {"one pixel where a ray meets the ellipse between two of its pixels", 2}},
     {"chord_pie_arc", {"the lines that close the chord and the pie end a pixel off here and there", 64}},
+    {"text_smoothed_average_width", {"the face scaled across: the reference's glyphs are a fraction of a pixel narrower", 900}},
+    {"text_smoothed_average_width", {"the face scaled across: the reference's glyphs are a fraction of a pixel narrower", 900}},
     {"text_dx_extra_justification", {"glyphs are drawn by Qt's FreeType settings, not the reference's", 240}},
     {"text_underline_opaque_clipped", {"glyphs are drawn by Qt's FreeType settings, not the reference's", 480}},
 };
