@@ -112,6 +112,7 @@ private:
     void drawPolygon(const Params& p);
     void drawPolyPolygon(const Params& p);
     void drawRectangle(const Params& p);
+    void drawRectangle(const QRectF& frame);
     void drawRoundRect(const Params& p);
     void drawEllipse(const Params& p);
     void drawRounded(const QRectF& rect, QSizeF corner);

@@ -1,14 +1,15 @@
 // The player's arcs, chords and pies. GDI draws them from the pixels of the ellipse's one-pixel
 // outline: an arc runs through those that lie counter-clockwise from the start ray to the end ray
-// (rays from the centre of the box through the two points, ending where they meet the ellipse),
-// its last pixel left out as a line's is; a chord fills the polygon through them, closed by a
-// line; a pie the polygon from the box's centre through them and back.
+// (rays from the box's middle pixel through the two points; see arcPixels), its last pixel left
+// out as a line's is; a chord fills the polygon through them, closed by a line; a pie the polygon
+// from the box's centre through them and back.
 #include "platform/formats/WmfPlayer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <tuple>
 #include <utility>
 
 #include "platform/formats/WmfLines.h"
@@ -23,45 +24,99 @@ namespace {
 // painter's path: their pixels, with an angle each, would be too many to hold.
 constexpr std::int64_t maxOutlinePixels = 1 << 18;
 
-// The outline's pixels from the start ray to the end ray, in that order, the pixels taken by their
-// top-left corners. Angles are taken in doubled units about the box's centre, so that the centre
-// of a box of even size is whole.
+// A pixel's place about the middle of the box as GDI's ellipse sees it: each half counted from its
+// own innermost column (row), so that a box of even size has two columns (rows) at 0.
+std::int64_t fromMiddle(std::int64_t p, std::int64_t low, std::int64_t size)
+{
+    std::int64_t upper = low + size / 2;
+    return p >= upper ? p - upper : p - (low + (size - 1) / 2);
+}
+
+struct Offset {
+    std::int64_t x, y;  // y downwards
+};
+
+bool sameDirection(Offset a, Offset b)  // rays can be far longer than 2^31: products in 128 bits
+{
+    using Wide = __int128;
+    return Wide(a.x) * b.y == Wide(a.y) * b.x && Wide(a.x) * b.x + Wide(a.y) * b.y > 0;
+}
+
+double angleOf(double x, double y)  // counter-clockwise on the screen, in [0, 2 pi)
+{
+    double a = std::atan2(-y, x);
+    return a < 0 ? a + 2 * std::numbers::pi : a;
+}
+
+// The outline's pixels from the first at or past the start ray to the last short of or at the end
+// ray, in that order, the last one included; when none lies between the rays, all the way round.
+// A ray runs from the box's middle pixel (the one right of and below the centre when the size is
+// even) through its point; each outline pixel is placed as fromMiddle has it. A pixel that lies on
+// a ray counts as past it when it is in the upper half (the left end of the middle row too), as
+// short of it in the lower half; the right end of an odd box's middle row belongs to both rays.
 QPolygon arcPixels(const QRect& box, QPoint start, QPoint end)
 {
-    const std::int64_t cx = 2 * std::int64_t(box.left()) + box.width(), cy = 2 * std::int64_t(box.top()) + box.height();
-    auto angle = [&](std::int64_t x2, std::int64_t y2) {  // counter-clockwise on the screen, in [0, 2 pi)
-        double a = std::atan2(double(cy - y2), double(x2 - cx));
-        return a < 0 ? a + 2 * std::numbers::pi : a;
-    };
-    // Each ray ends at the pixel nearest to where it meets the ellipse.
-    auto onEllipse = [&](QPoint p) {
-        double dx = 2 * double(p.x()) - double(cx), dy = 2 * double(p.y()) - double(cy);
-        double scale = std::hypot(dx / box.width(), dy / box.height());
-        if (scale == 0)
-            return std::pair(2 * std::int64_t(p.x()), 2 * std::int64_t(p.y()));
-        return std::pair(2 * std::int64_t(std::lround((double(cx) + dx / scale) / 2)), 2 * std::int64_t(std::lround((double(cy) + dy / scale) / 2)));
-    };
-    auto [startX, startY] = onEllipse(start);
-    auto [endX, endY] = onEllipse(end);
-    const double from = angle(startX, startY);
-    double sweep = angle(endX, endY) - from;
-    if (sweep <= 0)
-        sweep += 2 * std::numbers::pi;
+    const std::int64_t left = box.left(), top = box.top(), w = box.width(), h = box.height();
+    const std::int64_t midX = left + w / 2, midY = top + h / 2;
+    Offset rayFrom{start.x() - midX, start.y() - midY}, rayTo{end.x() - midX, end.y() - midY};
+    // A point on the middle pixel gives no direction: it is taken as along the middle row.
+    if (rayFrom.x == 0 && rayFrom.y == 0)
+        rayFrom = {1, 0};
+    if (rayTo.x == 0 && rayTo.y == 0)
+        rayTo = {1, 0};
+    constexpr double turn = 2 * std::numbers::pi;
+    const double from = angleOf(double(rayFrom.x), double(rayFrom.y));
+    double sweep = angleOf(double(rayTo.x), double(rayTo.y)) - from;
+    if (sweep < 0)
+        sweep += turn;
+    if (sameDirection(rayFrom, rayTo))
+        sweep = turn;
+    // Pixels that share an offset are taken in their true order around the centre.
+    const double centreX = double(2 * left + w - 1) / 2, centreY = double(2 * top + h - 1) / 2;
     const auto outline = outlinePixels(box, box.size(), box);
-    std::vector<std::pair<double, QPoint>> along;
+    struct Along {
+        double offset, exact, outward;
+        bool inArc;
+        QPoint p;
+    };
+    std::vector<Along> along;
     along.reserve(std::size_t(outline.size()));
+    bool any = false;
     for (QPoint p : outline) {
-        double offset = angle(2 * std::int64_t(p.x()), 2 * std::int64_t(p.y())) - from;
+        Offset v{fromMiddle(p.x(), left, w), fromMiddle(p.y(), top, h)};
+        if (v.x == 0 && v.y == 0)
+            continue;
+        bool middleRow = v.y == 0 && (h % 2 == 1 || p.y() < midY);
+        bool upper = v.y < 0 || (v.y == 0 && (v.x < 0 || middleRow));
+        bool bothRays = v.y == 0 && v.x > 0 && h % 2 == 1;
+        double offset = angleOf(double(v.x), double(v.y)) - from;
         if (offset < 0)
-            offset += 2 * std::numbers::pi;
-        if (offset <= sweep)
-            along.emplace_back(offset, p);
+            offset += turn;
+        if (sameDirection(v, rayFrom))
+            offset = upper ? 0 : turn;  // short of the start ray: the last pixel around
+        bool inArc = offset <= sweep;
+        if (sameDirection(v, rayTo) && sweep < turn && offset > 0) {
+            offset = sweep;
+            inArc = !upper || bothRays;
+        }
+        any = any || inArc;
+        // The true angle taken within half a turn of the offset; on one ray from the centre the
+        // pixels run outwards where the arc starts and inwards where it ends.
+        double dx = p.x() - centreX, dy = p.y() - centreY;
+        double exact = angleOf(dx, dy) - from;
+        exact += exact < offset - std::numbers::pi ? turn : exact >= offset + std::numbers::pi ? -turn : 0;
+        double distance = dx * dx + dy * dy;
+        along.push_back({offset, exact, offset < std::numbers::pi ? -distance : distance, inArc, p});
     }
-    std::sort(along.begin(), along.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(along.begin(), along.end(), [](const Along& a, const Along& b) {
+        return std::tie(a.offset, a.exact, a.outward) < std::tie(b.offset, b.exact, b.outward);
+    });
     QPolygon pixels;
     pixels.reserve(qsizetype(along.size()));
-    for (const auto& [offset, p] : along)
-        pixels.append(p);
+    // When no pixel lies between the rays the arc runs on from the start all the way round.
+    for (const Along& a : along)
+        if (a.inArc || !any)
+            pixels.append(a.p);
     return pixels;
 }
 

@@ -441,8 +441,12 @@ void Player::drawPolyPolygon(const Params& p)
 void Player::drawRectangle(const Params& p)
 {
     QRectF frame = deviceRect(p.i16(3), p.i16(2), p.i16(1), p.i16(0));
-    if (missesCaller(frame))
-        return;
+    if (!missesCaller(frame))
+        drawRectangle(frame);
+}
+
+void Player::drawRectangle(const QRectF& frame)
+{
     QRectF figure = gdiFigure(insideFrame(frame));
     if (widePen()) {
         // Outlined as a polygon through its corners, the right and bottom edges one pixel in.
@@ -513,6 +517,9 @@ void Player::drawRounded(const QRectF& rect, QSizeF corner)
         drawPath(path, true);
         return;
     }
+    // GDI draws an ellipse or a rounded rectangle no more than two pixels across as a rectangle.
+    if (!wide && (std::lround(rect.width()) <= 2 || std::lround(rect.height()) <= 2))
+        return drawRectangle(rect);
     if (!admitOutline(gdiFigure(rect), 5, 0, true))
         return;
     if (!prepareDirect(true))

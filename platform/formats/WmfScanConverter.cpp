@@ -54,14 +54,11 @@ private:
     ScanLists& lists_;
 };
 
-// Where row `row` of the ellipse in a w x h box starts, from the box's left side; the run is
-// symmetric. GDI steps along the ellipse through the outermost pixels' centres (semi-axes of
-// (w - 1) / 2 and (h - 1) / 2) and takes a pixel when the curve passes within half a pixel of its
-// centre along its row or along its column.
-std::int64_t ellipseRunStart(std::int64_t w, std::int64_t h, std::int64_t row)
+// Where row `row` of the ellipse in a w x h box starts, from the box's left side, for boxes too
+// large to step through; the run is symmetric. It takes a pixel when the curve through the
+// outermost pixels' centres passes within half a pixel of its centre along its row or column.
+std::int64_t ellipseRunStartFar(std::int64_t w, std::int64_t h, std::int64_t row)
 {
-    if (w <= 1 || h <= 1)
-        return 0;
     const double a = (w - 1) / 2.0, b = (h - 1) / 2.0, dy = std::abs(double(row) - b);
     auto across = [&](double v) { return std::sqrt(std::max(0.0, 1 - (v / b) * (v / b))); };
     double alongRow = a * across(dy) + 0.5;
@@ -69,6 +66,54 @@ std::int64_t ellipseRunStart(std::int64_t w, std::int64_t h, std::int64_t row)
     double reach = std::max(alongRow, alongColumns) - 1e-9;  // a pixel's centre must lie nearer than this
     return std::clamp<std::int64_t>(std::int64_t(std::floor(a - reach)) + 1, 0, w / 2);
 }
+
+// Boxes up to this size are stepped through pixel by pixel, as GDI does; the steps' errors stay
+// well inside 64 bits.
+constexpr std::int64_t maxSteppedSize = 1 << 16;
+
+// The rows of the ellipse in a w x h box, found as GDI finds them: from the middle of the right
+// side down to the bottom, one pixel at a time, a step across, down or both, whichever keeps the
+// pixel nearest to the curve through the outermost pixels' centres; the top half mirrors the
+// bottom. Unlike the ideal curve the steps end when they reach the middle column, so the ends of
+// a very thin ellipse are left out. A box two pixels wide or high or less is a rectangle.
+class EllipseRows {
+public:
+    EllipseRows(std::int64_t w, std::int64_t h) : w_(w), h_(h)
+    {
+        if (w <= 2 || h <= 2 || w > maxSteppedSize || h > maxSteppedSize)
+            return;
+        const std::int64_t a = w - 1, b = h - 1, odd = b & 1;
+        std::int64_t dx = 4 * (1 - a) * b * b, dy = 4 * (odd + 1) * a * a, err = dx + dy + odd * a * a;
+        const std::int64_t stepX = 8 * b * b, stepY = 8 * a * a;
+        starts_.assign(std::size_t(h / 2 + 1), -1);
+        std::int64_t x = 0, k = 0;  // the left pixel, and the row counted down from the middle
+        while (x <= a - x && k < std::int64_t(starts_.size())) {
+            if (starts_[std::size_t(k)] < 0)
+                starts_[std::size_t(k)] = x;
+            std::int64_t e2 = 2 * err;
+            if (e2 >= dx)
+                ++x, dx += stepX, err += dx;
+            if (e2 <= dy)
+                ++k, dy += stepY, err += dy;
+        }
+    }
+
+    // The first pixel of row `row` (0 at the top) from the left side, or -1 for an empty row.
+    std::int64_t start(std::int64_t row) const
+    {
+        if (w_ <= 2 || h_ <= 2)
+            return 0;
+        if (starts_.empty())
+            return ellipseRunStartFar(w_, h_, row);
+        std::int64_t middle = h_ / 2;  // the first row of the bottom half
+        std::int64_t k = row >= middle ? row - middle : middle - ((h_ - 1) & 1) - row;
+        return k < std::int64_t(starts_.size()) ? starts_[std::size_t(k)] : -1;
+    }
+
+private:
+    std::int64_t w_, h_;
+    std::vector<std::int64_t> starts_;  // by row from the middle down; empty when not stepped
+};
 
 } // namespace
 
@@ -128,12 +173,6 @@ void scanPolygons(std::span<const QPolygon> polygons, bool winding, const QRect&
     }
 }
 
-void scanEllipse(const QRect& box, const QRect& rows, const std::function<void(int y, int left, int right)>& span,
-                 const std::function<void(int y, int left, int right)>* edge)
-{
-    scanRoundRect(box, box.size(), rows, span, edge);
-}
-
 void scanRoundRect(const QRect& box, QSize corner, const QRect& rows,
                    const std::function<void(int y, int left, int right)>& span,
                    const std::function<void(int y, int left, int right)>* edge)
@@ -143,6 +182,7 @@ void scanRoundRect(const QRect& box, QSize corner, const QRect& rows,
     corner = corner.boundedTo(box.size()).expandedTo(QSize(0, 0));
     const std::int64_t cw = corner.width(), ch = corner.height();
     const std::int64_t stretch = box.width() - cw;  // straight part of the top and bottom sides
+    const EllipseRows corners(cw, ch);
     // The run [left, right) of row y; empty outside the figure. Rows above the corners' centres
     // follow the top corners' ellipse, rows below them the bottom ones'.
     auto run = [&](std::int64_t y) -> std::pair<std::int64_t, std::int64_t> {
@@ -155,7 +195,9 @@ void scanRoundRect(const QRect& box, QSize corner, const QRect& rows,
             row = y - (std::int64_t(box.bottom()) + 1 - ch);
         else
             return {box.left(), std::int64_t(box.right()) + 1};
-        std::int64_t left = ellipseRunStart(cw, ch, row);
+        std::int64_t left = corners.start(row);
+        if (left < 0)
+            return {0, 0};
         return {box.left() + left, box.left() + cw - left + stretch};
     };
     std::int64_t top = std::max(box.top(), rows.top()), bottom = std::min(box.bottom(), rows.bottom());

@@ -23,14 +23,11 @@ inline std::int64_t ceilDiv(std::int64_t num, std::int64_t den)
 void scanPolygons(std::span<const QPolygon> polygons, bool winding, const QRect& rows,
                   const std::function<void(int y, int left, int right)>& span);
 
-// GDI's ellipse in the device rectangle box: the pixels whose centres fall inside the ellipse
-// that touches box's sides. Calls span(y, left, right) for the rows inside rows; with outline,
-// for the outline's pixels (those with a neighbour above, below or beside outside) through
-// edge and the rest through span.
-void scanEllipse(const QRect& box, const QRect& rows, const std::function<void(int y, int left, int right)>& span,
-                 const std::function<void(int y, int left, int right)>* edge = nullptr);
-
-// The same for a rectangle whose corners are quarters of an ellipse of size corner (at most box's).
+// GDI's rectangle whose corners are quarters of the ellipse in a box of size corner (at most
+// box's), the ellipse's pixels found by GDI's steps from the middle of each side. Calls
+// span(y, left, right) for the rows inside rows; with edge, the outline's pixels (those with a
+// neighbour above, below or beside outside) go through edge and the rest through span. With
+// corner the size of box it is GDI's ellipse.
 void scanRoundRect(const QRect& box, QSize corner, const QRect& rows,
                    const std::function<void(int y, int left, int right)>& span,
                    const std::function<void(int y, int left, int right)>* edge = nullptr);

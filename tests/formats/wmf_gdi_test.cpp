@@ -176,6 +176,29 @@ const std::vector<Case>& cases()
              nullPen(b, 2).ellipse(2, 34, 29, 62).ellipse(33, 50, 62, 61);
              return b;
          }},
+        {"thin_and_small_ellipses",
+         [] {
+             // Widths of one to six pixels against heights of 10 to 33, flat ones and small
+             // circles, outlined and not: the steps end early on the thinnest, and two pixels
+             // across is a rectangle.
+             auto b = picture(96);
+             b.createPen(PS_SOLID, 0, rgb(255, 0, 0)).selectObject(0).createBrush(BS_SOLID, rgb(0, 128, 0)).selectObject(1);
+             int y = 2;
+             for (int h : {10, 15, 24, 33}) {
+                 for (int w = 1; w <= 6; ++w)
+                     b.ellipse(9 * w - 6, y, 9 * w - 6 + w, y + h);
+                 y += h + 3;
+             }
+             for (int d = 1; d <= 8; ++d) {
+                 int x = 58 + (d - 1) / 2 * 9, top = 2 + (d % 2) * 10;
+                 b.ellipse(x, top, x + d, top + d);
+             }
+             b.ellipse(58, 24, 91, 27).ellipse(58, 30, 94, 34).ellipse(60, 37, 85, 42);
+             nullPen(b, 2).ellipse(58, 46, 91, 48).ellipse(58, 51, 94, 54).ellipse(60, 57, 85, 62);
+             for (int w = 1; w <= 4; ++w)
+                 b.ellipse(52 + 9 * w, 66, 52 + 10 * w, 93);
+             return b;
+         }},
         {"round_rectangles",
          [] {
              auto b = picture();
@@ -364,10 +387,6 @@ struct Exception {
     int maxDiffering;
 };
 const std::map<std::string, Exception> exceptions = {
-    {"ellipses", {"a pixel at each end of the small ellipse, which GDI's whole-number steps shorten", 8}},
-    {"round_rectangles", {"a pixel in each corner of one, where GDI's whole-number steps differ", 8}},
-    {"arcs_from_ray_to_ray", {"one pixel where a ray meets the ellipse between two of its pixels", 2}},
-    {"chord_pie_arc", {"the lines that close the chord and the pie end a pixel off here and there", 64}},
     {"text_smoothed_average_width", {"the face scaled across: the reference's glyphs are a fraction of a pixel narrower", 900}},
     {"text_smoothed_average_width", {"the face scaled across: the reference's glyphs are a fraction of a pixel narrower", 900}},
     {"text_dx_extra_justification", {"glyphs are drawn by Qt's FreeType settings, not the reference's", 240}},
