@@ -17,9 +17,10 @@ namespace formats::wmf {
 
 namespace {
 
-// The faces opened so far, by the font's family, weight and slant; a face that could not be opened
-// stays in as null. FreeType's objects are not for two threads at once: the tiles are played on
-// several, so everything here is done under one lock.
+// The faces opened so far, by the font's family, weight and slant (a face that could not be opened
+// stays in as null), and the glyphs rendered from them: a picture's text is drawn again for every
+// tile and every paint. FreeType's objects are not for two threads at once: the tiles are played
+// on several, so everything here is done under one lock.
 class Faces {
 public:
     ~Faces()
@@ -47,7 +48,71 @@ public:
         return face;
     }
 
+    // The hinted advance in whole pixels of glyph index at down pixels an em (64ths), or nothing
+    // when the face cannot load it.
+    std::optional<int> advance(FT_Face face, FT_F26Dot6 down, FT_UInt index)
+    {
+        auto key = std::make_tuple(face, down, index);
+        if (auto found = advances_.find(key); found != advances_.end())
+            return found->second;
+        if (!setSize(face, down, down) || FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0)
+            return std::nullopt;
+        if (advances_.size() >= maxAdvances)
+            advances_.clear();
+        int advance = int((face->glyph->advance.x + 32) >> 6);
+        advances_.emplace(key, advance);
+        return advance;
+    }
+
+    // The glyph's coverage and its top-left corner from its origin at the size across x down, or
+    // nothing when the face cannot render it.
+    std::optional<std::pair<QPoint, QImage>> image(FT_Face face, FT_F26Dot6 across, FT_F26Dot6 down, FT_UInt index)
+    {
+        auto key = std::make_tuple(face, across, down, index);
+        if (auto found = images_.find(key); found != images_.end())
+            return found->second;
+        if (!setSize(face, across, down) || FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0
+            || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
+            return std::nullopt;
+        const FT_GlyphSlot slot = face->glyph;
+        const FT_Bitmap& bitmap = slot->bitmap;
+        if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.pitch < 0)
+            return std::nullopt;
+        std::pair<QPoint, QImage> glyph(QPoint(slot->bitmap_left, -slot->bitmap_top), QImage());
+        if (bitmap.width > 0 && bitmap.rows > 0) {
+            glyph.second = QImage(int(bitmap.width), int(bitmap.rows), QImage::Format_Alpha8);
+            for (unsigned row = 0; row < bitmap.rows; ++row)
+                std::memcpy(glyph.second.scanLine(int(row)), bitmap.buffer + std::ptrdiff_t(row) * bitmap.pitch, bitmap.width);
+        }
+        std::size_t bytes = std::size_t(glyph.second.sizeInBytes()) + 64;
+        if (imageBytes_ + bytes > maxImageBytes) {
+            images_.clear();
+            imageBytes_ = 0;
+        }
+        imageBytes_ += bytes;
+        images_.emplace(key, glyph);
+        return glyph;
+    }
+
 private:
+    static constexpr std::size_t maxAdvances = 1 << 16;
+    static constexpr std::size_t maxImageBytes = std::size_t(32) << 20;
+
+    // Setting a size runs the face's own program for it: only when it changes.
+    bool setSize(FT_Face face, FT_F26Dot6 across, FT_F26Dot6 down)
+    {
+        auto size = std::make_pair(across, down);
+        auto& current = sizes_[face];
+        if (current == size)
+            return true;
+        if (FT_Set_Char_Size(face, across, down, 72, 72) != 0) {
+            current = {};
+            return false;
+        }
+        current = size;
+        return true;
+    }
+
     FT_Face open(const std::string& family, int weight, bool italic)
     {
         if (!library_ && FT_Init_FreeType(&library_) != 0)
@@ -86,6 +151,10 @@ private:
 
     FT_Library library_ = nullptr;
     std::map<std::tuple<std::string, int, bool>, FT_Face> faces_;
+    std::map<FT_Face, std::pair<FT_F26Dot6, FT_F26Dot6>> sizes_;
+    std::map<std::tuple<FT_Face, FT_F26Dot6, FT_UInt>, int> advances_;
+    std::map<std::tuple<FT_Face, FT_F26Dot6, FT_F26Dot6, FT_UInt>, std::pair<QPoint, QImage>> images_;
+    std::size_t imageBytes_ = 0;
 };
 
 // Larger text is left to the painter, which fills it from its outlines rather than keeping a
@@ -132,47 +201,32 @@ std::optional<SmoothRun> smoothGlyphs(const QFont& font, double averageWidth, co
     auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     if (averageWidth != 0 && os2 && os2->xAvgCharWidth > 0)
         across = 64 * FT_F26Dot6(std::clamp(std::round(std::trunc(std::abs(averageWidth)) * face->units_per_EM / os2->xAvgCharWidth), 1.0, 16384.0));
-    if (FT_Set_Char_Size(face, down, down, 72, 72) != 0)
-        return std::nullopt;
     // The face's table of sizes says which are smoothed; a face without one is smoothed at all.
     FT_Int gasp = FT_Get_Gasp(face, FT_UInt(font.pixelSize()));
     if (gasp != FT_GASP_NO_TABLE && !(gasp & FT_GASP_DO_GRAY))
         return std::nullopt;
     SmoothRun run;
     lines(face, font.pixelSize(), run);
-    std::vector<SmoothGlyph>& glyphs = run.glyphs;
-    glyphs.resize(std::size_t(text.size()));
+    run.glyphs.resize(std::size_t(text.size()));
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i].isSurrogate())
             return std::nullopt;
         FT_UInt index = FT_Get_Char_Index(face, text[i].unicode());
         if (index == 0 && !text[i].isSpace())
             return std::nullopt;
-        FT_GlyphSlot slot = face->glyph;
-        if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0)
-            return std::nullopt;
         // Advanced by the face's own advance at its height, scaled across.
-        glyphs[std::size_t(i)].advance = int(std::lround(double((slot->advance.x + 32) >> 6) * double(across) / double(down)));
-    }
-    if (!withCoverage)
-        return run;
-    if (across != down && FT_Set_Char_Size(face, across, down, 72, 72) != 0)
-        return std::nullopt;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        FT_GlyphSlot slot = face->glyph;
-        SmoothGlyph& glyph = glyphs[std::size_t(i)];
-        if (FT_Load_Glyph(face, FT_Get_Char_Index(face, text[i].unicode()), FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0
-            || FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+        auto advance = all.advance(face, down, index);
+        if (!advance)
             return std::nullopt;
-        const FT_Bitmap& bitmap = slot->bitmap;
-        if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.pitch < 0)
-            return std::nullopt;
-        if (bitmap.width == 0 || bitmap.rows == 0)
-            continue;
-        glyph.topLeft = QPoint(slot->bitmap_left, -slot->bitmap_top);
-        glyph.coverage = QImage(int(bitmap.width), int(bitmap.rows), QImage::Format_Alpha8);
-        for (unsigned row = 0; row < bitmap.rows; ++row)
-            std::memcpy(glyph.coverage.scanLine(int(row)), bitmap.buffer + std::ptrdiff_t(row) * bitmap.pitch, bitmap.width);
+        SmoothGlyph& glyph = run.glyphs[std::size_t(i)];
+        glyph.advance = int(std::lround(double(*advance) * double(across) / double(down)));
+        if (withCoverage) {
+            auto image = all.image(face, across, down, index);
+            if (!image)
+                return std::nullopt;
+            glyph.topLeft = image->first;
+            glyph.coverage = image->second;
+        }
     }
     return run;
 }
