@@ -169,8 +169,9 @@ Faces& faces()
 
 // The underline and the strike-out, each centred on the face's position for it rounded to a whole
 // pixel (an odd thickness's extra row below), as thick as the face says and at least a pixel.
-void lines(FT_Face face, int pixelsPerEm, SmoothRun& run)
+TextLines lines(FT_Face face, int pixelsPerEm)
 {
+    TextLines run;
     double scale = double(pixelsPerEm) / std::max<int>(face->units_per_EM, 1);
     auto rows = [&](double units) { return std::max(1, int(std::lround(units * scale))); };
     if (auto* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST))) {
@@ -181,9 +182,20 @@ void lines(FT_Face face, int pixelsPerEm, SmoothRun& run)
         run.strikeOutRows = rows(os2->yStrikeoutSize);
         run.strikeOutTop = -int(std::lround(os2->yStrikeoutPosition * scale)) - run.strikeOutRows / 2;
     }
+    return run;
 }
 
 } // namespace
+
+std::optional<TextLines> textLines(const QFont& font)
+{
+    Faces& all = faces();
+    std::lock_guard lock(all.mutex);
+    FT_Face face = all.faceFor(font);
+    if (!face)
+        return std::nullopt;
+    return lines(face, font.pixelSize());
+}
 
 std::optional<SmoothRun> smoothGlyphs(const QFont& font, double averageWidth, const QString& text, bool withCoverage)
 {
@@ -206,7 +218,7 @@ std::optional<SmoothRun> smoothGlyphs(const QFont& font, double averageWidth, co
     if (gasp != FT_GASP_NO_TABLE && !(gasp & FT_GASP_DO_GRAY))
         return std::nullopt;
     SmoothRun run;
-    lines(face, font.pixelSize(), run);
+    run.lines = lines(face, font.pixelSize());
     run.glyphs.resize(std::size_t(text.size()));
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i].isSurrogate())

@@ -20,12 +20,20 @@ struct SmoothGlyph {
     int advance = 0;  // whole pixels
 };
 
-// A smoothed text's glyphs and the rows of its lines, from the baseline down.
+// The rows of a font's underline and strike-out, from the baseline down.
+struct TextLines {
+    int underlineTop = 0, underlineRows = 1;
+    int strikeOutTop = 0, strikeOutRows = 1;
+};
+
+// A smoothed text's glyphs and lines.
 struct SmoothRun {
     std::vector<SmoothGlyph> glyphs;
-    int underlineTop = 0, underlineRows = 0;
-    int strikeOutTop = 0, strikeOutRows = 0;
+    TextLines lines;
 };
+
+// The lines of font's face at its size; nothing when the face has no file of its own.
+std::optional<TextLines> textLines(const QFont& font);
 
 // The glyphs of text in font, one for each character; nothing when the face's table of sizes asks
 // for sharp text at the font's size, when the face has no file of its own at the font's weight and

@@ -129,10 +129,13 @@ private:
     void extTextOut(const Params& p);
     void drawText(QPointF logicalPoint, std::span<const std::uint8_t> bytes, const Params* dx, std::size_t dxWord,
                   int options, const QRectF& deviceRect);
-    // Draws smoothed text from origin (the device's pixels), each glyph at its advance's whole
-    // pixel, with the font's lines, only inside clip when there is one.
-    void drawSmoothed(const SmoothRun& run, const std::vector<double>& advances, QPointF origin, QRgb color,
+    // Draws smoothed glyphs from origin (the device's pixels), each at its advance's whole pixel,
+    // only inside clip when there is one.
+    void drawSmoothed(const std::vector<SmoothGlyph>& glyphs, const std::vector<double>& advances, QPointF origin, QRgb color,
                       const QRectF* clip);
+    // Draws the selected font's underline and strike-out, as it asks for them, under text from x0
+    // along total pixels of the baseline (the text's own coordinates).
+    void drawLines(const TextLines& lines, double x0, double total, double baseline, QRgb color);
 
     // Bit blocks.
     void patBlt(const Params& p);

@@ -88,8 +88,10 @@ void Player::drawText(QPointF logicalPoint, std::span<const std::uint8_t> bytes,
 
     int horizontal = dc_.textAlign & TA_HORIZONTAL_MASK, vertical = dc_.textAlign & TA_VERTICAL_MASK;
     double x0 = horizontal == TA_CENTER ? -total / 2 : horizontal == TA_RIGHT ? -total : 0;
-    double baseline = vertical == TA_BASELINE ? 0 : vertical == TA_BOTTOM ? -metrics.descent() : metrics.ascent();
-    QRectF box(x0, baseline - metrics.ascent(), total, metrics.ascent() + metrics.descent());
+    // The cell in whole pixels above and below the baseline.
+    double ascent = std::round(metrics.ascent()), descent = std::round(metrics.descent());
+    double baseline = vertical == TA_BASELINE ? 0 : vertical == TA_BOTTOM ? -descent : ascent;
+    QRectF box(x0, baseline - ascent, total, ascent + descent);
     double angle = dc_.font.escapement / 10.0;
     QTransform place = QTransform::fromTranslate(ref.x(), ref.y()).rotate(-angle);
 
@@ -116,9 +118,17 @@ void Player::drawText(QPointF logicalPoint, std::span<const std::uint8_t> bytes,
         painter_->fillRect(box, background);
     QRgb color = dc_.resolve(dc_.textColor);
     if (glyphs && surface_ && (glyphs = smoothGlyphs(font, dc_.font.width * sx, text, true))) {
-        drawSmoothed(*glyphs, advances, ref + QPointF(x0, baseline), color, options & ETO_CLIPPED ? &rect : nullptr);
+        drawSmoothed(glyphs->glyphs, advances, ref + QPointF(x0, baseline), color, options & ETO_CLIPPED ? &rect : nullptr);
+        drawLines(glyphs->lines, x0, total, baseline, color);
     } else {
-        painter_->setFont(font);
+        // Upright text's lines are drawn as the smoothed text's are; rotated text's by the painter.
+        auto lines = dc_.font.escapement == 0 && (dc_.font.underline || dc_.font.strikeOut) ? textLines(font) : std::nullopt;
+        QFont glyphFont = font;
+        if (lines) {
+            glyphFont.setUnderline(false);
+            glyphFont.setStrikeOut(false);
+        }
+        painter_->setFont(glyphFont);
         painter_->setPen(QColor(color));
         if (perChar) {
             double x = x0;
@@ -129,27 +139,32 @@ void Player::drawText(QPointF logicalPoint, std::span<const std::uint8_t> bytes,
         } else {
             painter_->drawText(QPointF(x0, baseline), text);
         }
+        if (lines)
+            drawLines(*lines, x0, total, baseline, color);
     }
     painter_->restore();
 }
 
-void Player::drawSmoothed(const SmoothRun& run, const std::vector<double>& advances, QPointF origin, QRgb color,
-                          const QRectF* clip)
+void Player::drawSmoothed(const std::vector<SmoothGlyph>& glyphs, const std::vector<double>& advances, QPointF origin,
+                          QRgb color, const QRectF* clip)
 {
     QRect within = clip ? clip->toRect() : QRect(QPoint(-(1 << 30), -(1 << 30)), QPoint(1 << 30, 1 << 30));
     int baseline = int(std::lround(origin.y()));
     double x = origin.x();
-    for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
-        const SmoothGlyph& glyph = run.glyphs[i];
-        if (!glyph.coverage.isNull())
-            surface_->smoothText(glyph.topLeft + QPoint(int(std::lround(x)), baseline), glyph.coverage, color, within);
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        if (!glyphs[i].coverage.isNull())
+            surface_->smoothText(glyphs[i].topLeft + QPoint(int(std::lround(x)), baseline), glyphs[i].coverage, color, within);
         x += advances[i];
     }
-    int left = int(std::lround(origin.x())), right = int(std::lround(x));
+}
+
+void Player::drawLines(const TextLines& lines, double x0, double total, double baseline, QRgb color)
+{
+    int left = int(std::lround(x0)), right = int(std::lround(x0 + total)), y = int(std::lround(baseline));
     if (dc_.font.underline)
-        surface_->fill(QRect(left, baseline + run.underlineTop, right - left, run.underlineRows) & within, color);
+        painter_->fillRect(QRect(left, y + lines.underlineTop, right - left, lines.underlineRows), QColor(color));
     if (dc_.font.strikeOut)
-        surface_->fill(QRect(left, baseline + run.strikeOutTop, right - left, run.strikeOutRows) & within, color);
+        painter_->fillRect(QRect(left, y + lines.strikeOutTop, right - left, lines.strikeOutRows), QColor(color));
 }
 
 } // namespace formats::wmf

@@ -318,7 +318,7 @@ const std::vector<Case>& cases()
         {"text_dx_extra_justification",
          [] {
              auto b = picture(96);
-             b.createFont(-13, "Times New Roman").selectObject(0).setBkMode(TRANSPARENT);
+             b.createFont(-13, "Arial").selectObject(0).setBkMode(TRANSPARENT);
              b.extTextOut(2, 2, 0, {}, "wide", {14, 14, 14, 14});
              b.setTextCharacterExtra(3).textOut(2, 24, "extra").setTextCharacterExtra(0);
              b.setTextJustification(20, 2).textOut(2, 46, "a b c").setTextJustification(0, 0);
@@ -388,9 +388,11 @@ struct Exception {
 };
 const std::map<std::string, Exception> exceptions = {
     {"text_smoothed_average_width", {"the face scaled across: the reference's glyphs are a fraction of a pixel narrower", 900}},
-    {"text_smoothed_average_width", {"the face scaled across: the reference's glyphs are a fraction of a pixel narrower", 900}},
-    {"text_dx_extra_justification", {"glyphs are drawn by Qt's FreeType settings, not the reference's", 240}},
-    {"text_underline_opaque_clipped", {"glyphs are drawn by Qt's FreeType settings, not the reference's", 480}},
+    {"text_dx_extra_justification", {"the reference leaves out SetTextJustification's extra space: \"a b c\" at its natural spacing", 54}},
+    {"text_underline_opaque_clipped",
+     {"the reference's cell and lines run two pixels past its sharp glyphs' advances, and it draws the lines outside "
+      "the clipping rectangle",
+      148}},
 };
 
 fs::path fixtureDir()
