@@ -47,6 +47,7 @@ public:
         if (!mainForm_) {
             mainForm_ = reference;
             reference->Handle();
+            reference->PrepareFrame();
         }
     }
 

@@ -227,12 +227,32 @@ void TForm::SetFrame(const QMargins& frame)
         PlaceWidget();
 }
 
+FrameHints TForm::Hints() const
+{
+    // Qt's own hints leave the window manager's buttons on a window that has none.
+    const bool menu = borderIcons_.count(biSystemMenu) != 0;
+    const bool dialog = borderStyle_ == bsDialog;
+    return {borderStyle_ == bsSizeable, menu, menu && !dialog && borderIcons_.count(biMinimize) != 0,
+            menu && !dialog && borderIcons_.count(biMaximize) != 0};
+}
+
+void TForm::PrepareFrame()
+{
+    if (borderStyle_ == bsNone || shownOnce_)
+        return;
+    frameAsked_ = Hints();
+    ApplyFrameHints(Handle(), *frameAsked_);
+    AskFrameExtents(Handle());
+}
+
 void TForm::LearnFrame()
 {
     if (borderStyle_ == bsNone)
         return;
     FrameExtents extents;
-    if (RequestFrameExtents(Handle(), extents))
+    const bool asked = frameAsked_ == Hints();
+    frameAsked_.reset();
+    if (asked ? AwaitFrameExtents(Handle(), extents) : RequestFrameExtents(Handle(), extents))
         SetFrame(QMargins(extents.left, extents.top, extents.right, extents.bottom));
 }
 
@@ -441,13 +461,8 @@ void TForm::SetVisible(bool v)
     QWidget* w = Handle();
     if (v) {
         Raise(OnShow, this);
-        if (borderStyle_ != bsNone) {
-            // Qt's own hints leave the window manager's buttons on a window that has none.
-            const bool menu = borderIcons_.count(biSystemMenu) != 0;
-            const bool dialog = borderStyle_ == bsDialog;
-            ApplyFrameHints(w, {borderStyle_ == bsSizeable, menu, menu && !dialog && borderIcons_.count(biMinimize) != 0,
-                                menu && !dialog && borderIcons_.count(biMaximize) != 0});
-        }
+        if (borderStyle_ != bsNone && frameAsked_ != Hints())
+            ApplyFrameHints(w, Hints());
         bool first = false;
         if (!shownOnce_) {
             shownOnce_ = first = true;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -12,6 +13,7 @@
 
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/FrameHints.h"
 #include "platform/vcl/Picture.h"
 #include "platform/vcl/Screen.h"
 #include "platform/vcl/SysUtils.h"
@@ -130,6 +132,10 @@ public:
     // The frame round the client area, as far as the window manager has told it.
     QMargins Frame() const { return frame_; }
 
+    // Tells the window manager the frame the form will have and asks it for the frame's size,
+    // which the first showing then finds answered: for a form made long before it shows.
+    void PrepareFrame();
+
 protected:
     // Reads the form's description (a resource path, ":/forms/Unit1.form"), then runs OnCreate.
     void InitForm(const std::string& description);
@@ -146,6 +152,7 @@ private:
     void KeepOnWorkArea();
     // Before the first showing: the frame the window manager will put round the window.
     void LearnFrame();
+    FrameHints Hints() const;
     void SetFrame(const QMargins& frame);
     std::vector<TWinControl*> TabChain();
     bool ScrollKey(std::uint16_t key);
@@ -159,6 +166,7 @@ private:
     TWinControl* activeControl_ = nullptr;
     bool keyPreview_ = false;
     bool shownOnce_ = false;
+    std::optional<FrameHints> frameAsked_;  // the hints of an answer on its way
     bool keepClientWidth_ = false;
     bool keepClientHeight_ = false;
     QMargins frame_;

@@ -12,6 +12,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/BitmapFaces.h"
 #include "platform/vcl/DisplayIntegration.h"
+#include "platform/vcl/FrameHints.h"
 #include "platform/vcl/Screen.h"
 
 Q_IMPORT_PLUGIN(DisplayIntegrationPlugin)
@@ -101,6 +102,7 @@ bool InitApplication(int& argc, char** argv)
     classic.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
     classic.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
     QApplication::setPalette(classic);
+    PrepareFrameHints();
     if (!Application)
         Application = new TApplication();
     if (!Screen)
