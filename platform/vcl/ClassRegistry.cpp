@@ -102,6 +102,25 @@ TColor ColorValue(const PropertyValue& v)
     return EnumValue(v, names);
 }
 
+bool SetFontProperty(TFont& font, const std::string& property, const PropertyValue& v)
+{
+    static const std::map<std::string, TFontStyle, CaseLess> styles = {
+        {"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline}, {"fsStrikeOut", fsStrikeOut}};
+    if (strcasecmp(property.c_str(), "Name") == 0)
+        font.SetName(StringValue(v));
+    else if (strcasecmp(property.c_str(), "Height") == 0)
+        font.SetHeight(static_cast<int>(IntegerValue(v)));
+    else if (strcasecmp(property.c_str(), "Size") == 0)
+        font.SetSize(static_cast<int>(IntegerValue(v)));
+    else if (strcasecmp(property.c_str(), "Color") == 0)
+        font.SetColor(ColorValue(v));
+    else if (strcasecmp(property.c_str(), "Style") == 0)
+        font.SetStyle(SetValue(v, styles));
+    else
+        return false;
+    return true;
+}
+
 const std::any* FindHandlerAny(TForm& form, const PropertyValue& v)
 {
     const std::any* handler = form.FindHandler(IdentifierValue(v));

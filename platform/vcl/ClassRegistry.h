@@ -152,17 +152,18 @@ using ComponentFixup = std::function<void(TComponent& target, TComponent* refere
 PropertySetter ComponentProperty(ComponentFixup fixup);
 
 // Font.Name, Font.Height, Font.Color, Font.Style and Font.Size for a class with a font.
+// Assigns one of a font's properties ("Name", "Height", "Size", "Color", "Style"); false for
+// a name that is none of them.
+bool SetFontProperty(TFont& font, const std::string& property, const PropertyValue& value);
+
 template <class T>
 void FontProperties(ClassInfo& info, const std::string& prefix, TFont& (T::*font)())
 {
-    static const std::map<std::string, TFontStyle, CaseLess> styles = {
-        {"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline}, {"fsStrikeOut", fsStrikeOut}};
     auto get = [font](TComponent& c) -> TFont& { return (dynamic_cast<T&>(c).*font)(); };
-    info.Property(prefix + ".Name", [get](TComponent& c, const PropertyValue& v, TForm&) { get(c).SetName(StringValue(v)); });
-    info.Property(prefix + ".Height", [get](TComponent& c, const PropertyValue& v, TForm&) { get(c).SetHeight(static_cast<int>(IntegerValue(v))); });
-    info.Property(prefix + ".Size", [get](TComponent& c, const PropertyValue& v, TForm&) { get(c).SetSize(static_cast<int>(IntegerValue(v))); });
-    info.Property(prefix + ".Color", [get](TComponent& c, const PropertyValue& v, TForm&) { get(c).SetColor(ColorValue(v)); });
-    info.Property(prefix + ".Style", [get](TComponent& c, const PropertyValue& v, TForm&) { get(c).SetStyle(SetValue(v, styles)); });
+    for (const char* property : {"Name", "Height", "Size", "Color", "Style"})
+        info.Property(prefix + "." + property, [get, property = std::string(property)](TComponent& c, const PropertyValue& v, TForm&) {
+            SetFontProperty(get(c), property, v);
+        });
 }
 
 } // namespace vcl

@@ -1,10 +1,15 @@
 #include "platform/vcl/FormLoader.h"
 
+#include <algorithm>
 #include <cctype>
+#include <strings.h>
 #include <memory>
 #include <vector>
 
+#include <QDirIterator>
 #include <QFile>
+#include <QFontMetrics>
+#include <QGuiApplication>
 
 #include "platform/vcl/ClassRegistry.h"
 #include "platform/vcl/Forms.h"
@@ -300,6 +305,47 @@ void LoadFormDescriptionText(TForm& form, const std::string& text, const std::st
         c->Loaded();
     }
     form.Loaded();
+}
+
+namespace {
+
+// The fonts an object and its children name: a child's own font properties change its parent's.
+void CollectFonts(const ObjectNode& node, TFont font, std::vector<TFont>& fonts)
+{
+    bool named = false;
+    for (const auto& [property, value] : node.properties)
+        if (property.size() > 5 && strncasecmp(property.c_str(), "Font.", 5) == 0)
+            named = SetFontProperty(font, property.substr(5), value) || named;
+    if (named)
+        fonts.push_back(font);
+    for (const auto& child : node.children)
+        CollectFonts(*child, font, fonts);
+}
+
+} // namespace
+
+void PrepareDescribedFonts()
+{
+    static bool prepared = false;
+    if (prepared)
+        return;
+    prepared = true;
+    std::vector<TFont> fonts;
+    QDirIterator files(QStringLiteral(":/forms"), {QStringLiteral("*.form")}, QDir::Files);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        try {
+            CollectFonts(*Parser(file.readAll().toStdString(), file.fileName().toStdString()).ParseRoot(), TFont(), fonts);
+        } catch (const Exception&) {
+        }
+    }
+    for (std::size_t i = 0; i < fonts.size(); ++i)
+        if (std::none_of(fonts.begin(), fonts.begin() + std::ptrdiff_t(i), [&](const TFont& f) { return f.SameAs(fonts[i]); }))
+            (void)QFontMetrics(fonts[i].ToQFont()).height();
+    // The toolkit's own font, which widgets that draw their text themselves start from.
+    (void)QFontMetrics(QGuiApplication::font()).height();
 }
 
 void LoadFormDescription(TForm& form, const std::string& resource)

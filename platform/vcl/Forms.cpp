@@ -508,13 +508,15 @@ void TForm::Repaint()
     // The wait sleeps until the display says something (the timer ends it at the limit), leaving
     // the processor to the display server and the window manager, which have the work to do.
     // While it waits, the window's first exposure paints nothing: the update below paints it
-    // once, where the exposure and the update would each paint the whole window.
+    // once, where the exposure and the update would each paint the whole window. The wait makes
+    // the fonts of the forms still to come, which nothing shows.
     QWidget* w = Handle();
     QTimer limit;
     limit.setSingleShot(true);
     limit.start(1000);
     if (w->windowHandle() && !w->windowHandle()->isExposed()) {
         w->setUpdatesEnabled(false);
+        PrepareDescribedFonts();
         while (w->windowHandle() && !w->windowHandle()->isExposed() && limit.isActive())
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
         w->setUpdatesEnabled(true);
