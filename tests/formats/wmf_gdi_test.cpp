@@ -27,7 +27,7 @@ using wmfbuilder::WmfBuilder;
 namespace {
 
 constexpr int MM_ANISOTROPIC = 8;
-constexpr int PS_SOLID = 0, PS_DASH = 1, PS_NULL = 5, PS_INSIDEFRAME = 6;
+constexpr int PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_NULL = 5, PS_INSIDEFRAME = 6;
 constexpr int PS_ENDCAP_SQUARE = 0x100, PS_ENDCAP_FLAT = 0x200, PS_JOIN_BEVEL = 0x1000, PS_JOIN_MITER = 0x2000;
 constexpr int BS_SOLID = 0, BS_NULL = 1, BS_HATCHED = 2;
 constexpr int TRANSPARENT = 1, OPAQUE = 2;
@@ -370,6 +370,19 @@ const std::vector<Case>& cases()
              b.setMapMode(MM_ANISOTROPIC).setWindowExt(1000, 1000).setViewportExt(128, 128).setBkMode(TRANSPARENT);
              b.createFont(-185, "Arial", 400, 0, 0, false, false, 85).selectObject(0).textOut(20, 20, "Narrowed");
              return b.createFont(255, "Arial", 700, 0, 0, false, false, 160).selectObject(1).textOut(20, 300, "Wide");
+         }},
+        {"wide_pens_with_dash_styles_are_solid",
+         [] {
+             auto b = picture();
+             int y = 6, slot = 0;
+             for (int style : {PS_DASH, PS_DOT, PS_DASHDOT}) {
+                 b.createPen(style, 2 + slot, rgb(0, 0, 160)).selectObject(0).createBrush(BS_NULL, 0).selectObject(1);
+                 b.moveTo(4, y).lineTo(60, y).moveTo(4, y + 6).lineTo(40, y + 14);
+                 b.rectangle(44, y + 5, 60, y + 15).deleteObject(0).deleteObject(1);
+                 y += 20;
+                 ++slot;
+             }
+             return b;
          }},
         {"dashed_thin_pen",
          [] {
