@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/formats/WmfRecords.h"
 #include "platform/formats/WmfScanConverter.h"
 
 namespace formats::wmf {
@@ -79,6 +80,57 @@ void scanLine(QPoint from, QPoint to, const QRect& within, const std::function<v
     }
     if (first <= last)
         flush(runStart, last, runMinor);
+}
+
+std::span<const int> dashPattern(int style)
+{
+    static constexpr int dash[] = {18, 6}, dot[] = {3, 3}, dashDot[] = {9, 6, 3, 6}, dashDotDot[] = {9, 3, 3, 3, 3, 3};
+    switch (style) {
+    case PS_DASH: return dash;
+    case PS_DOT: return dot;
+    case PS_DASHDOT: return dashDot;
+    case PS_DASHDOTDOT: return dashDotDot;
+    default: return {};
+    }
+}
+
+std::int64_t scanDashedLine(QPoint from, QPoint to, const QRect& within, std::span<const int> pattern,
+                            std::int64_t phase, const std::function<void(const QRect& r, bool drawn)>& dash)
+{
+    std::int64_t dx = std::int64_t(to.x()) - from.x(), dy = std::int64_t(to.y()) - from.y();
+    bool xMajor = std::abs(dx) >= std::abs(dy);
+    std::int64_t period = 0;
+    for (int length : pattern)
+        period += length;
+    // Whether the pixel `step` pixels from the start is drawn.
+    auto drawn = [&](std::int64_t step) {
+        std::int64_t at = (phase + step) % period;
+        for (std::size_t i = 0;; ++i) {
+            if (at < pattern[i])
+                return i % 2 == 0;
+            at -= pattern[i];
+        }
+    };
+    scanLine(from, to, within, [&](const QRect& r) {
+        // A run lies along the longer axis; it is split where the pattern turns.
+        std::int64_t low = xMajor ? r.left() : r.top(), count = xMajor ? r.width() : r.height();
+        std::int64_t start = xMajor ? from.x() : from.y();
+        auto piece = [&](std::int64_t a, std::int64_t n, bool on) {
+            dash(xMajor ? QRect(int(a), r.top(), int(n), 1) : QRect(r.left(), int(a), 1, int(n)), on);
+        };
+        std::int64_t pieceStart = low;
+        bool state = drawn(std::abs(low - start));
+        for (std::int64_t p = low + 1; p < low + count; ++p) {
+            bool on = drawn(std::abs(p - start));
+            if (on != state) {
+                piece(pieceStart, p - pieceStart, state);
+                pieceStart = p;
+                state = on;
+            }
+        }
+        piece(pieceStart, low + count - pieceStart, state);
+    });
+    return std::max(std::abs(dx), std::abs(dy));
 }
 
 } // namespace formats::wmf

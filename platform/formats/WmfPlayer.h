@@ -107,6 +107,7 @@ private:
     QRect scanArea() const;
     bool widePen() const;
     void stroke(const QPolygon& points, bool closed);
+    void strokeDashed(const QPolygon& points);
     void drawLines(const QPolygon& points);
     void drawPolyline(const Params& p);
     void drawPolygon(const Params& p);

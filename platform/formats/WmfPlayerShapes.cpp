@@ -22,13 +22,8 @@ QPen Player::qtPen() const
         pen.setWidth(1);
         pen.setCosmetic(true);
         // GDI's one-pixel dashes, in pixels; wider pens are always solid.
-        switch (style) {
-        case PS_DASH: pen.setDashPattern({18, 6}); break;
-        case PS_DOT: pen.setDashPattern({3, 3}); break;
-        case PS_DASHDOT: pen.setDashPattern({9, 6, 3, 6}); break;
-        case PS_DASHDOTDOT: pen.setDashPattern({9, 3, 3, 3, 3, 3}); break;
-        default: break;
-        }
+        if (auto dashes = dashPattern(style); !dashes.empty())
+            pen.setDashPattern(QList<qreal>(dashes.begin(), dashes.end()));
         pen.setCapStyle(Qt::FlatCap);
         return pen;
     }
@@ -336,8 +331,33 @@ void Player::stroke(const QPolygon& points, bool closed)
         scanLine(points[i], points[(i + 1) % n], within, [&](const QRect& r) { fillWithPen(r); });
 }
 
+// A one-pixel dashed pen's lines: the pixels of solid ones, the pattern running on along a
+// polyline (each LineTo starts it afresh), the gaps in the background colour when it is opaque.
+void Player::strokeDashed(const QPolygon& points)
+{
+    auto pattern = dashPattern(dc_.pen.style & PS_STYLE_MASK);
+    QRect within = scanArea();
+    QColor gap(rasterModeForRop2(dc_.rop2).constant.value_or(dc_.resolve(dc_.bkColor)));
+    bool opaque = dc_.bkMode == OPAQUE;
+    std::int64_t phase = 0;
+    for (qsizetype i = 0; i + 1 < points.size(); ++i)
+        phase += scanDashedLine(points[i], points[i + 1], within, pattern, phase, [&](const QRect& r, bool drawn) {
+            if (drawn)
+                fillWithPen(r);
+            else if (opaque)
+                painter_->fillRect(r, gap);
+        });
+}
+
 void Player::drawLines(const QPolygon& points)
 {
+    if (penWidth() <= 1 && !dashPattern(dc_.pen.style & PS_STYLE_MASK).empty()) {
+        if (!admitPolygons({&points, 1}, false))
+            return;
+        prepareShape(false);
+        strokeDashed(points);
+        return;
+    }
     if (!thinSolidPen() && !widePen()) {
         QPainterPath path;
         path.addPolygon(QPolygonF(points));

@@ -27,7 +27,7 @@ using wmfbuilder::WmfBuilder;
 namespace {
 
 constexpr int MM_ANISOTROPIC = 8;
-constexpr int PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_NULL = 5, PS_INSIDEFRAME = 6;
+constexpr int PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_DASHDOTDOT = 4, PS_NULL = 5, PS_INSIDEFRAME = 6;
 constexpr int PS_ENDCAP_SQUARE = 0x100, PS_ENDCAP_FLAT = 0x200, PS_JOIN_BEVEL = 0x1000, PS_JOIN_MITER = 0x2000;
 constexpr int BS_SOLID = 0, BS_NULL = 1, BS_HATCHED = 2;
 constexpr int TRANSPARENT = 1, OPAQUE = 2;
@@ -370,6 +370,20 @@ const std::vector<Case>& cases()
              b.setMapMode(MM_ANISOTROPIC).setWindowExt(1000, 1000).setViewportExt(128, 128).setBkMode(TRANSPARENT);
              b.createFont(-185, "Arial", 400, 0, 0, false, false, 85).selectObject(0).textOut(20, 20, "Narrowed");
              return b.createFont(255, "Arial", 700, 0, 0, false, false, 160).selectObject(1).textOut(20, 300, "Wide");
+         }},
+        {"dashed_thin_pens_along_lines_and_polylines",
+         [] {
+             // The pattern counts the pixels along the longer axis; it starts afresh at each LineTo
+             // and runs on along a polyline; the gaps take the background colour when opaque.
+             auto b = picture();
+             b.createPen(PS_DASH, 0, 0).selectObject(0).setBkMode(TRANSPARENT);
+             b.moveTo(2, 4).lineTo(30, 4).lineTo(40, 14).lineTo(62, 16);
+             b.polyline({2, 20, 25, 20, 35, 34, 62, 30}).deleteObject(0);
+             b.setBkMode(OPAQUE).setBkColor(rgb(255, 255, 0));
+             b.createPen(PS_DOT, 0, rgb(0, 0, 200)).selectObject(0).moveTo(62, 40).lineTo(2, 44).deleteObject(0);
+             b.createPen(PS_DASHDOT, 0, rgb(200, 0, 0)).selectObject(0).moveTo(2, 50).lineTo(62, 52).deleteObject(0);
+             b.createPen(PS_DASHDOTDOT, 0, 0).selectObject(0);
+             return b.polyline({2, 58, 30, 62, 40, 56, 62, 60});
          }},
         {"wide_pens_with_dash_styles_are_solid",
          [] {
