@@ -64,15 +64,24 @@ public:
         return advance;
     }
 
-    // The glyph's coverage and its top-left corner from its origin at the size across x down, or
-    // nothing when the face cannot render it.
-    std::optional<std::pair<QPoint, QImage>> image(FT_Face face, FT_F26Dot6 across, FT_F26Dot6 down, FT_UInt index)
+    // The glyph's coverage and its top-left corner from its origin at the size across x down,
+    // turned by escapement (tenths of a degree, counter-clockwise), or nothing when the face
+    // cannot render it.
+    std::optional<std::pair<QPoint, QImage>> image(FT_Face face, FT_F26Dot6 across, FT_F26Dot6 down, int escapement, FT_UInt index)
     {
-        auto key = std::make_tuple(face, across, down, index);
+        auto key = std::make_tuple(face, across, down, escapement, index);
         if (auto found = images_.find(key); found != images_.end())
             return found->second;
-        if (!setSize(face, across, down) || FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0
-            || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
+        if (!setSize(face, across, down))
+            return std::nullopt;
+        double angle = escapement * M_PI / 1800;
+        auto fixed = [](double v) { return FT_Fixed(std::lround(v * 65536)); };
+        FT_Matrix turn{fixed(std::cos(angle)), fixed(-std::sin(angle)), fixed(std::sin(angle)), fixed(std::cos(angle))};
+        FT_Set_Transform(face, escapement == 0 ? nullptr : &turn, nullptr);
+        bool rendered = FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0
+                        && FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0;
+        FT_Set_Transform(face, nullptr, nullptr);
+        if (!rendered)
             return std::nullopt;
         const FT_GlyphSlot slot = face->glyph;
         const FT_Bitmap& bitmap = slot->bitmap;
@@ -153,7 +162,7 @@ private:
     std::map<std::tuple<std::string, int, bool>, FT_Face> faces_;
     std::map<FT_Face, std::pair<FT_F26Dot6, FT_F26Dot6>> sizes_;
     std::map<std::tuple<FT_Face, FT_F26Dot6, FT_UInt>, int> advances_;
-    std::map<std::tuple<FT_Face, FT_F26Dot6, FT_F26Dot6, FT_UInt>, std::pair<QPoint, QImage>> images_;
+    std::map<std::tuple<FT_Face, FT_F26Dot6, FT_F26Dot6, int, FT_UInt>, std::pair<QPoint, QImage>> images_;
     std::size_t imageBytes_ = 0;
 };
 
@@ -197,7 +206,7 @@ std::optional<TextLines> textLines(const QFont& font)
     return lines(face, font.pixelSize());
 }
 
-std::optional<SmoothRun> smoothGlyphs(const QFont& font, double averageWidth, const QString& text, bool withCoverage)
+std::optional<SmoothRun> smoothGlyphs(const QFont& font, double averageWidth, int escapement, const QString& text, bool withCoverage)
 {
     if (font.pixelSize() > maxPixelsPerEm)
         return std::nullopt;
@@ -233,7 +242,7 @@ std::optional<SmoothRun> smoothGlyphs(const QFont& font, double averageWidth, co
         SmoothGlyph& glyph = run.glyphs[std::size_t(i)];
         glyph.advance = int(std::lround(double(*advance) * double(across) / double(down)));
         if (withCoverage) {
-            auto image = all.image(face, across, down, index);
+            auto image = all.image(face, across, down, escapement % 3600, index);
             if (!image)
                 return std::nullopt;
             glyph.topLeft = image->first;

@@ -15,7 +15,7 @@
 namespace formats::wmf {
 
 struct SmoothGlyph {
-    QPoint topLeft;   // of the coverage, from the glyph's origin on the baseline
+    QPoint topLeft;   // of the coverage, from the glyph's origin on the baseline (turned with it)
     QImage coverage;  // Format_Alpha8; null for a glyph with no ink
     int advance = 0;  // whole pixels
 };
@@ -39,7 +39,9 @@ std::optional<TextLines> textLines(const QFont& font);
 // for sharp text at the font's size, when the face has no file of its own at the font's weight and
 // slant, or when it lacks one of the characters: the painter then draws the text sharp, borrowing
 // what the face lacks from others. averageWidth, when not 0, is the average character width in
-// pixels that the face is scaled across to. Each glyph's coverage only when withCoverage.
-std::optional<SmoothRun> smoothGlyphs(const QFont& font, double averageWidth, const QString& text, bool withCoverage);
+// pixels that the face is scaled across to; the glyphs are turned by escapement (tenths of a
+// degree, counter-clockwise). Each glyph's coverage only when withCoverage.
+std::optional<SmoothRun> smoothGlyphs(const QFont& font, double averageWidth, int escapement, const QString& text,
+                                      bool withCoverage);
 
 } // namespace formats::wmf

@@ -65,9 +65,9 @@ void Player::drawText(QPointF logicalPoint, std::span<const std::uint8_t> bytes,
     QPointF ref = toDevice(int(logical.x()), int(logical.y()));
     double sx = std::abs(dc_.mapping.scaleX());
 
-    // Upright text at the sizes its face smooths is drawn from the face's own glyphs, with their
-    // advances; the rest by the painter, sharp.
-    auto glyphs = dc_.font.escapement == 0 ? smoothGlyphs(font, dc_.font.width * sx, text, false) : std::nullopt;
+    // Text at the sizes its face smooths is drawn from the face's own glyphs, with their advances;
+    // the rest by the painter, sharp.
+    auto glyphs = smoothGlyphs(font, dc_.font.width * sx, dc_.font.escapement, text, false);
 
     // Advances: the record's own when it has one per character, else the font's plus the extra
     // spacing that SetTextCharacterExtra and SetTextJustification ask for.
@@ -117,8 +117,8 @@ void Player::drawText(QPointF logicalPoint, std::span<const std::uint8_t> bytes,
     if (dc_.bkMode == OPAQUE && !text.isEmpty())
         painter_->fillRect(box, background);
     QRgb color = dc_.resolve(dc_.textColor);
-    if (glyphs && surface_ && (glyphs = smoothGlyphs(font, dc_.font.width * sx, text, true))) {
-        drawSmoothed(glyphs->glyphs, advances, ref + QPointF(x0, baseline), color, options & ETO_CLIPPED ? &rect : nullptr);
+    if (glyphs && surface_ && (glyphs = smoothGlyphs(font, dc_.font.width * sx, dc_.font.escapement, text, true))) {
+        drawSmoothed(glyphs->glyphs, advances, ref, QPointF(x0, baseline), angle, color, options & ETO_CLIPPED ? &rect : nullptr);
         drawLines(glyphs->lines, x0, total, baseline, color);
     } else {
         // Upright text's lines are drawn as the smoothed text's are; rotated text's by the painter.
@@ -145,15 +145,18 @@ void Player::drawText(QPointF logicalPoint, std::span<const std::uint8_t> bytes,
     painter_->restore();
 }
 
-void Player::drawSmoothed(const std::vector<SmoothGlyph>& glyphs, const std::vector<double>& advances, QPointF origin,
-                          QRgb color, const QRectF* clip)
+void Player::drawSmoothed(const std::vector<SmoothGlyph>& glyphs, const std::vector<double>& advances, QPointF ref,
+                          QPointF start, double angle, QRgb color, const QRectF* clip)
 {
     QRect within = clip ? clip->toRect() : QRect(QPoint(-(1 << 30), -(1 << 30)), QPoint(1 << 30, 1 << 30));
-    int baseline = int(std::lround(origin.y()));
-    double x = origin.x();
+    // Along the baseline and down from it, on the device, for text turned counter-clockwise.
+    double radians = angle * M_PI / 180;
+    QPointF along(std::cos(radians), -std::sin(radians)), down(std::sin(radians), std::cos(radians));
+    QPoint first = (ref + along * start.x() + down * start.y()).toPoint();
+    double x = 0;
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         if (!glyphs[i].coverage.isNull())
-            surface_->smoothText(glyphs[i].topLeft + QPoint(int(std::lround(x)), baseline), glyphs[i].coverage, color, within);
+            surface_->smoothText(glyphs[i].topLeft + first + (along * x).toPoint(), glyphs[i].coverage, color, within);
         x += advances[i];
     }
 }

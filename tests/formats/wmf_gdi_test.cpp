@@ -398,6 +398,12 @@ const std::vector<Case>& cases()
              }
              return b;
          }},
+        {"text_smoothed_escapement",
+         [] {
+             auto b = picture(96);
+             b.createFont(-24, "Arial", 400, 300).selectObject(0).setBkMode(TRANSPARENT).textOut(6, 80, "Angled");
+             return b.createFont(-20, "Arial", 700, 900).selectObject(1).setTextColor(rgb(0, 0, 160)).textOut(72, 92, "Up");
+         }},
         {"dashed_thin_pen",
          [] {
              auto b = picture();
@@ -415,6 +421,7 @@ struct Exception {
 };
 const std::map<std::string, Exception> exceptions = {
     {"text_smoothed_average_width", {"the face scaled across: the reference's glyphs are a fraction of a pixel narrower", 900}},
+    {"text_smoothed_escapement", {"turned glyphs a pixel apart here and there, where the reference places their images otherwise", 415}},
     {"text_dx_extra_justification", {"the reference leaves out SetTextJustification's extra space: \"a b c\" at its natural spacing", 54}},
     {"text_underline_opaque_clipped",
      {"the reference's cell and lines run two pixels past its sharp glyphs' advances, and it draws the lines outside "
