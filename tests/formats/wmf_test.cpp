@@ -529,6 +529,29 @@ TEST(Wmf, RotatedTextRunsUpwards)
     EXPECT_LE(ink.bottom(), 152);
 }
 
+TEST(Wmf, SmoothedTextOnATransparentPictureLooksAsOnWhite)
+{
+    // Grey edges over nothing are the text's colour, partly transparent: laid on white they are
+    // the pixels the text has when drawn on white.
+    WmfBuilder b = canvas(120, 40);
+    b.createFont(-24, "Arial").selectObject(0).setBkMode(TRANSPARENT).setTextColor(rgb(200, 0, 40)).textOut(4, 4, "Grey");
+    const WmfPicture& picture = parsed(b.build());
+    QImage transparent = picture.render().convertToFormat(QImage::Format_ARGB32);
+    QImage white = onWhite(picture);
+    int partial = 0, apart = 0;
+    for (int y = 0; y < white.height(); ++y)
+        for (int x = 0; x < white.width(); ++x) {
+            QRgb t = transparent.pixel(x, y), w = white.pixel(x, y);
+            int a = qAlpha(t);
+            partial += a > 0 && a < 255;
+            auto laid = [&](int c) { return (c * a + 255 * (255 - a) + 127) / 255; };
+            apart += std::abs(laid(qRed(t)) - qRed(w)) > 2 || std::abs(laid(qGreen(t)) - qGreen(w)) > 2
+                     || std::abs(laid(qBlue(t)) - qBlue(w)) > 2;
+        }
+    EXPECT_GT(partial, 20);
+    EXPECT_EQ(apart, 0);
+}
+
 // ---- Bit blocks -------------------------------------------------------------------------------
 
 namespace {
