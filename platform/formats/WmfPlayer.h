@@ -104,10 +104,11 @@ private:
     void drawPolygons(std::span<const QPolygon> polygons);
     void fillUnderWidePen(const std::function<void(const SpanFn&)>& interior, std::span<const QPolygon> outlines, bool closed);
     bool thinSolidPen() const;
+    bool thinDashedPen() const;
     QRect scanArea() const;
     bool widePen() const;
     void stroke(const QPolygon& points, bool closed);
-    void strokeDashed(const QPolygon& points);
+    void strokeDashed(const QPolygon& points, bool closed);
     void drawLines(const QPolygon& points);
     void drawPolyline(const Params& p);
     void drawPolygon(const Params& p);

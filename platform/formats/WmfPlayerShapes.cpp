@@ -240,6 +240,11 @@ void Player::drawPolygons(std::span<const QPolygon> polygons)
     }
     if (noPen)
         return;
+    if (thinDashedPen()) {
+        for (const QPolygon& polygon : polygons)
+            strokeDashed(polygon, true);
+        return;
+    }
     QPainterPath outline;
     for (const QPolygon& polygon : polygons) {
         outline.addPolygon(QPolygonF(polygon));
@@ -309,6 +314,11 @@ bool Player::thinSolidPen() const
     return (style == PS_SOLID || style == PS_INSIDEFRAME) && penWidth() <= 1;
 }
 
+bool Player::thinDashedPen() const
+{
+    return penWidth() <= 1 && !dashPattern(dc_.pen.style & PS_STYLE_MASK).empty();
+}
+
 // Pens wider than a pixel, whatever their style, draw solid.
 bool Player::widePen() const
 {
@@ -332,16 +342,18 @@ void Player::stroke(const QPolygon& points, bool closed)
 }
 
 // A one-pixel dashed pen's lines: the pixels of solid ones, the pattern running on along a
-// polyline (each LineTo starts it afresh), the gaps in the background colour when it is opaque.
-void Player::strokeDashed(const QPolygon& points)
+// polyline or round a figure (each LineTo starts it afresh), the gaps in the background colour
+// when it is opaque.
+void Player::strokeDashed(const QPolygon& points, bool closed)
 {
     auto pattern = dashPattern(dc_.pen.style & PS_STYLE_MASK);
     QRect within = scanArea();
     QColor gap(rasterModeForRop2(dc_.rop2).constant.value_or(dc_.resolve(dc_.bkColor)));
     bool opaque = dc_.bkMode == OPAQUE;
     std::int64_t phase = 0;
-    for (qsizetype i = 0; i + 1 < points.size(); ++i)
-        phase += scanDashedLine(points[i], points[i + 1], within, pattern, phase, [&](const QRect& r, bool drawn) {
+    qsizetype n = points.size();
+    for (qsizetype i = 0; i + 1 < n + (closed && n > 2 ? 1 : 0); ++i)
+        phase += scanDashedLine(points[i], points[(i + 1) % n], within, pattern, phase, [&](const QRect& r, bool drawn) {
             if (drawn)
                 fillWithPen(r);
             else if (opaque)
@@ -351,11 +363,11 @@ void Player::strokeDashed(const QPolygon& points)
 
 void Player::drawLines(const QPolygon& points)
 {
-    if (penWidth() <= 1 && !dashPattern(dc_.pen.style & PS_STYLE_MASK).empty()) {
+    if (thinDashedPen()) {
         if (!admitPolygons({&points, 1}, false))
             return;
         prepareShape(false);
-        strokeDashed(points);
+        strokeDashed(points, false);
         return;
     }
     if (!thinSolidPen() && !widePen()) {
@@ -481,7 +493,8 @@ void Player::drawRectangle(const QRectF& frame)
     // With a thin pen (or none) whose pixels cover the fill's where they meet, and no raster
     // operation that would mix the two, the rectangle is its fill and four runs of its outline:
     // the pixels that the painter's own rectangle path takes, without building one.
-    bool plain = raster.mode == QPainter::CompositionMode_SourceOver && (thinSolidPen() || style == PS_NULL);
+    bool dashed = thinDashedPen();
+    bool plain = raster.mode == QPainter::CompositionMode_SourceOver && (thinSolidPen() || style == PS_NULL || dashed);
     if (!plain || figure.width() < 1 || figure.height() < 1) {
         QPainterPath path;
         path.addRect(figure);
@@ -494,11 +507,19 @@ void Player::drawRectangle(const QRectF& frame)
         prepareShape(true);
     QRect inside = figure.toRect();
     inside.setSize(figure.size().toSize());  // the fill leaves out the last row and column
+    int left = inside.left(), top = inside.top(), right = left + inside.width(), bottom = top + inside.height();
+    if (dashed) {
+        // The fill stays inside the frame, whose gaps show what is under it; the dashes run
+        // from the top right corner to the left and round.
+        if (fills_)
+            fillWithBrush(inside.adjusted(1, 1, 0, 0));
+        strokeDashed(QPolygon({QPoint(right, top), QPoint(left, top), QPoint(left, bottom), QPoint(right, bottom)}), true);
+        return;
+    }
     if (fills_)
         fillWithBrush(inside);
     if (style == PS_NULL)
         return;
-    int left = inside.left(), top = inside.top(), right = left + inside.width(), bottom = top + inside.height();
     fillWithPen(QRect(left, top, right - left + 1, 1));
     fillWithPen(QRect(left, bottom, right - left + 1, 1));
     fillWithPen(QRect(left, top + 1, 1, bottom - top - 1));

@@ -385,6 +385,16 @@ const std::vector<Case>& cases()
              b.createPen(PS_DASHDOTDOT, 0, 0).selectObject(0);
              return b.polyline({2, 58, 30, 62, 40, 56, 62, 60});
          }},
+        {"dashed_thin_pens_round_rectangles_and_polygons",
+         [] {
+             // A rectangle's dashes run from its top right corner to the left and round, its fill
+             // inside the frame; a polygon's from its first point, over its fill.
+             auto b = picture();
+             b.createPen(PS_DASH, 0, 0).selectObject(0).createBrush(BS_SOLID, rgb(0, 192, 0)).selectObject(1);
+             b.setBkMode(TRANSPARENT).rectangle(2, 2, 30, 26).polygon({34, 4, 62, 10, 50, 30, 36, 20}).deleteObject(0);
+             b.createPen(PS_DOT, 0, rgb(0, 0, 200)).selectObject(0).setBkMode(OPAQUE).setBkColor(rgb(255, 255, 0));
+             return b.rectangle(2, 34, 29, 61).polygon({36, 36, 62, 40, 44, 62});
+         }},
         {"wide_pens_with_dash_styles_are_solid",
          [] {
              auto b = picture();
