@@ -206,50 +206,72 @@ std::optional<TextLines> textLines(const QFont& font)
     return lines(face, font.pixelSize());
 }
 
-std::optional<SmoothRun> smoothGlyphs(const QFont& font, double averageWidth, int escapement, const QString& text, bool withCoverage)
+namespace {
+
+struct SizedFace {
+    FT_Face face;
+    FT_F26Dot6 across, down;  // 64ths of a pixel
+};
+
+// The font's face and its size, when the face has a file and smooths text at that size.
+std::optional<SizedFace> smoothedFace(Faces& all, const QFont& font, double averageWidth)
 {
     if (font.pixelSize() > maxPixelsPerEm)
         return std::nullopt;
-    Faces& all = faces();
-    std::lock_guard lock(all.mutex);
     FT_Face face = all.faceFor(font);
     if (!face)
         return std::nullopt;
-    // A font asked for at an average width is the face scaled across to make its own average
-    // character width that, cut to whole pixels, at a whole number of pixels an em; the sizes
-    // in 64ths of a pixel.
-    FT_F26Dot6 down = FT_F26Dot6(font.pixelSize()) * 64, across = down;
-    auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-    if (averageWidth != 0 && os2 && os2->xAvgCharWidth > 0)
-        across = 64 * FT_F26Dot6(std::clamp(std::round(std::trunc(std::abs(averageWidth)) * face->units_per_EM / os2->xAvgCharWidth), 1.0, 16384.0));
     // The face's table of sizes says which are smoothed; a face without one is smoothed at all.
     FT_Int gasp = FT_Get_Gasp(face, FT_UInt(font.pixelSize()));
     if (gasp != FT_GASP_NO_TABLE && !(gasp & FT_GASP_DO_GRAY))
         return std::nullopt;
+    // A font asked for at an average width is the face scaled across to make its own average
+    // character width that, cut to whole pixels, at a whole number of pixels an em.
+    FT_F26Dot6 down = FT_F26Dot6(font.pixelSize()) * 64, across = down;
+    auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (averageWidth != 0 && os2 && os2->xAvgCharWidth > 0)
+        across = 64 * FT_F26Dot6(std::clamp(std::round(std::trunc(std::abs(averageWidth)) * face->units_per_EM / os2->xAvgCharWidth), 1.0, 16384.0));
+    return SizedFace{face, across, down};
+}
+
+} // namespace
+
+std::optional<SmoothRun> smoothGlyphs(const QFont& font, double averageWidth, const QString& text)
+{
+    Faces& all = faces();
+    std::lock_guard lock(all.mutex);
+    auto sized = smoothedFace(all, font, averageWidth);
+    if (!sized)
+        return std::nullopt;
     SmoothRun run;
-    run.lines = lines(face, font.pixelSize());
-    run.glyphs.resize(std::size_t(text.size()));
+    run.lines = lines(sized->face, font.pixelSize());
+    run.advances.resize(std::size_t(text.size()));
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i].isSurrogate())
             return std::nullopt;
-        FT_UInt index = FT_Get_Char_Index(face, text[i].unicode());
+        FT_UInt index = FT_Get_Char_Index(sized->face, text[i].unicode());
         if (index == 0 && !text[i].isSpace())
             return std::nullopt;
         // Advanced by the face's own advance at its height, scaled across.
-        auto advance = all.advance(face, down, index);
+        auto advance = all.advance(sized->face, sized->down, index);
         if (!advance)
             return std::nullopt;
-        SmoothGlyph& glyph = run.glyphs[std::size_t(i)];
-        glyph.advance = int(std::lround(double(*advance) * double(across) / double(down)));
-        if (withCoverage) {
-            auto image = all.image(face, across, down, escapement % 3600, index);
-            if (!image)
-                return std::nullopt;
-            glyph.topLeft = image->first;
-            glyph.coverage = image->second;
-        }
+        run.advances[std::size_t(i)] = int(std::lround(double(*advance) * double(sized->across) / double(sized->down)));
     }
     return run;
+}
+
+std::optional<SmoothGlyph> smoothGlyph(const QFont& font, double averageWidth, int escapement, QChar c)
+{
+    Faces& all = faces();
+    std::lock_guard lock(all.mutex);
+    auto sized = smoothedFace(all, font, averageWidth);
+    if (!sized)
+        return std::nullopt;
+    auto image = all.image(sized->face, sized->across, sized->down, escapement % 3600, FT_Get_Char_Index(sized->face, c.unicode()));
+    if (!image)
+        return std::nullopt;
+    return SmoothGlyph{image->first, image->second};
 }
 
 } // namespace formats::wmf

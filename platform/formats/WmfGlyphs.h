@@ -17,7 +17,6 @@ namespace formats::wmf {
 struct SmoothGlyph {
     QPoint topLeft;   // of the coverage, from the glyph's origin on the baseline (turned with it)
     QImage coverage;  // Format_Alpha8; null for a glyph with no ink
-    int advance = 0;  // whole pixels
 };
 
 // The rows of a font's underline and strike-out, from the baseline down.
@@ -26,22 +25,24 @@ struct TextLines {
     int strikeOutTop = 0, strikeOutRows = 1;
 };
 
-// A smoothed text's glyphs and lines.
+// A smoothed text's advances (whole pixels, one for each character) and lines.
 struct SmoothRun {
-    std::vector<SmoothGlyph> glyphs;
+    std::vector<int> advances;
     TextLines lines;
 };
 
 // The lines of font's face at its size; nothing when the face has no file of its own.
 std::optional<TextLines> textLines(const QFont& font);
 
-// The glyphs of text in font, one for each character; nothing when the face's table of sizes asks
-// for sharp text at the font's size, when the face has no file of its own at the font's weight and
-// slant, or when it lacks one of the characters: the painter then draws the text sharp, borrowing
-// what the face lacks from others. averageWidth, when not 0, is the average character width in
-// pixels that the face is scaled across to; the glyphs are turned by escapement (tenths of a
-// degree, counter-clockwise). Each glyph's coverage only when withCoverage.
-std::optional<SmoothRun> smoothGlyphs(const QFont& font, double averageWidth, int escapement, const QString& text,
-                                      bool withCoverage);
+// How text in font is smoothed; nothing when the face's table of sizes asks for sharp text at the
+// font's size, when the face has no file of its own at the font's weight and slant, or when it
+// lacks one of the characters: the painter then draws the text sharp, borrowing what the face
+// lacks from others. averageWidth, when not 0, is the average character width in pixels that the
+// face is scaled across to.
+std::optional<SmoothRun> smoothGlyphs(const QFont& font, double averageWidth, const QString& text);
+
+// The image of one character of such a text, turned by escapement (tenths of a degree,
+// counter-clockwise). One at a time, so that a long text holds no more images than the cache.
+std::optional<SmoothGlyph> smoothGlyph(const QFont& font, double averageWidth, int escapement, QChar c);
 
 } // namespace formats::wmf

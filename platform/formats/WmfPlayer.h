@@ -131,12 +131,12 @@ private:
     void extTextOut(const Params& p);
     void drawText(QPointF logicalPoint, std::span<const std::uint8_t> bytes, const Params* dx, std::size_t dxWord,
                   int options, const QRectF& deviceRect);
-    // Draws smoothed glyphs from start (the text's own coordinates, from ref on the device, turned
-    // by angle degrees counter-clockwise), the first at start's whole pixel and each next one the
-    // sum of the advances before it further, turned and taken to whole pixels on the device; only
+    // Draws text's smoothed glyphs from start (the text's own coordinates, from ref on the device,
+    // turned by the font's escapement), the first at start's whole pixel and each next one the sum
+    // of the advances before it further, turned and taken to whole pixels on the device; only
     // inside clip when there is one.
-    void drawSmoothed(const std::vector<SmoothGlyph>& glyphs, const std::vector<double>& advances, QPointF ref, QPointF start,
-                      double angle, QRgb color, const QRectF* clip);
+    void drawSmoothed(const QString& text, const std::vector<double>& advances, QPointF ref, QPointF start, QRgb color,
+                      const QRectF* clip);
     // Draws the selected font's underline and strike-out, as it asks for them, under text from x0
     // along total pixels of the baseline (the text's own coordinates).
     void drawLines(const TextLines& lines, double x0, double total, double baseline, QRgb color);

@@ -67,17 +67,17 @@ void Player::drawText(QPointF logicalPoint, std::span<const std::uint8_t> bytes,
 
     // Text at the sizes its face smooths is drawn from the face's own glyphs, with their advances;
     // the rest by the painter, sharp.
-    auto glyphs = smoothGlyphs(font, dc_.font.width * sx, dc_.font.escapement, text, false);
+    auto smooth = smoothGlyphs(font, dc_.font.width * sx, text);
 
     // Advances: the record's own when it has one per character, else the font's plus the extra
     // spacing that SetTextCharacterExtra and SetTextJustification ask for.
     bool ownAdvances = dx && std::size_t(text.size()) == bytes.size();  // not for double-byte text
-    bool perChar = ownAdvances || dc_.charExtra != 0 || dc_.breakCount > 0 || glyphs;
+    bool perChar = ownAdvances || dc_.charExtra != 0 || dc_.breakCount > 0 || smooth;
     std::vector<double> advances(std::size_t(text.size()));
     double breakExtra = dc_.breakCount > 0 ? dc_.breakExtra * sx / dc_.breakCount : 0;
     double total = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        double natural = glyphs ? glyphs->glyphs[std::size_t(i)].advance : metrics.horizontalAdvance(text[i]);
+        double natural = smooth ? smooth->advances[std::size_t(i)] : metrics.horizontalAdvance(text[i]);
         double a = ownAdvances ? std::abs(dx->i16(dxWord + std::size_t(i)) * sx)
                                : natural + dc_.charExtra * sx + (text[i] == u' ' ? breakExtra : 0);
         advances[std::size_t(i)] = a;
@@ -117,9 +117,9 @@ void Player::drawText(QPointF logicalPoint, std::span<const std::uint8_t> bytes,
     if (dc_.bkMode == OPAQUE && !text.isEmpty())
         painter_->fillRect(box, background);
     QRgb color = dc_.resolve(dc_.textColor);
-    if (glyphs && surface_ && (glyphs = smoothGlyphs(font, dc_.font.width * sx, dc_.font.escapement, text, true))) {
-        drawSmoothed(glyphs->glyphs, advances, ref, QPointF(x0, baseline), angle, color, options & ETO_CLIPPED ? &rect : nullptr);
-        drawLines(glyphs->lines, x0, total, baseline, color);
+    if (smooth && surface_) {
+        drawSmoothed(text, advances, ref, QPointF(x0, baseline), color, options & ETO_CLIPPED ? &rect : nullptr);
+        drawLines(smooth->lines, x0, total, baseline, color);
     } else {
         // Upright text's lines are drawn as the smoothed text's are; rotated text's by the painter.
         auto lines = dc_.font.escapement == 0 && (dc_.font.underline || dc_.font.strikeOut) ? textLines(font) : std::nullopt;
@@ -145,19 +145,29 @@ void Player::drawText(QPointF logicalPoint, std::span<const std::uint8_t> bytes,
     painter_->restore();
 }
 
-void Player::drawSmoothed(const std::vector<SmoothGlyph>& glyphs, const std::vector<double>& advances, QPointF ref,
-                          QPointF start, double angle, QRgb color, const QRectF* clip)
+void Player::drawSmoothed(const QString& text, const std::vector<double>& advances, QPointF ref, QPointF start, QRgb color,
+                          const QRectF* clip)
 {
-    QRect within = clip ? clip->toRect() : QRect(QPoint(-(1 << 30), -(1 << 30)), QPoint(1 << 30, 1 << 30));
+    QRect within = surface_->clipBounds();
+    if (clip)
+        within &= clip->toRect();
     // Along the baseline and down from it, on the device, for text turned counter-clockwise.
-    double radians = angle * M_PI / 180;
+    double radians = dc_.font.escapement / 10.0 * M_PI / 180;
     QPointF along(std::cos(radians), -std::sin(radians)), down(std::sin(radians), std::cos(radians));
     QPoint first = (ref + along * start.x() + down * start.y()).toPoint();
+    // Glyphs whose origin is further than this from where they may draw have no ink there.
+    double averageWidth = dc_.font.width * std::abs(dc_.mapping.scaleX());
+    int reach = int(std::min(1e6, 2 * currentFont().pixelSize() + 8 * std::abs(averageWidth) + 2));
+    QRect near = within.adjusted(-reach, -reach, reach, reach);
     double x = 0;
-    for (std::size_t i = 0; i < glyphs.size(); ++i) {
-        if (!glyphs[i].coverage.isNull())
-            surface_->smoothText(glyphs[i].topLeft + first + (along * x).toPoint(), glyphs[i].coverage, color, within);
-        x += advances[i];
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QPoint origin = first + (along * x).toPoint();
+        x += advances[std::size_t(i)];
+        if (!near.contains(origin) || text[i].isSpace())
+            continue;
+        auto glyph = smoothGlyph(currentFont(), averageWidth, dc_.font.escapement, text[i]);
+        if (glyph && !glyph->coverage.isNull())
+            surface_->smoothText(glyph->topLeft + origin, glyph->coverage, color, within);
     }
 }
 

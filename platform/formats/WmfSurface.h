@@ -25,6 +25,9 @@ public:
     // Fills r (the painter's coordinates) with color, as CompositionMode_SourceOver would.
     void fill(const QRect& r, QRgb color);
 
+    // Where fills and text land, in the painter's coordinates.
+    const QRect& clipBounds() const { return clipBounds_; }
+
     // Draws color through coverage (Format_Alpha8, its top-left corner at origin, the painter's
     // coordinates; only inside within) as smoothed text is drawn on the screen: the coverage in
     // sixteenths, the lightest of them left out, blended with the picture in light rather than
