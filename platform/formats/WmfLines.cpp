@@ -94,23 +94,25 @@ std::span<const int> dashPattern(int style)
     }
 }
 
+bool dashDrawn(std::span<const int> pattern, std::int64_t position)
+{
+    std::int64_t period = 0;
+    for (int length : pattern)
+        period += length;
+    std::int64_t at = position % period;
+    for (std::size_t i = 0;; ++i) {
+        if (at < pattern[i])
+            return i % 2 == 0;
+        at -= pattern[i];
+    }
+}
+
 std::int64_t scanDashedLine(QPoint from, QPoint to, const QRect& within, std::span<const int> pattern,
                             std::int64_t phase, const std::function<void(const QRect& r, bool drawn)>& dash)
 {
     std::int64_t dx = std::int64_t(to.x()) - from.x(), dy = std::int64_t(to.y()) - from.y();
     bool xMajor = std::abs(dx) >= std::abs(dy);
-    std::int64_t period = 0;
-    for (int length : pattern)
-        period += length;
-    // Whether the pixel `step` pixels from the start is drawn.
-    auto drawn = [&](std::int64_t step) {
-        std::int64_t at = (phase + step) % period;
-        for (std::size_t i = 0;; ++i) {
-            if (at < pattern[i])
-                return i % 2 == 0;
-            at -= pattern[i];
-        }
-    };
+    auto drawn = [&](std::int64_t step) { return dashDrawn(pattern, phase + step); };
     scanLine(from, to, within, [&](const QRect& r) {
         // A run lies along the longer axis; it is split where the pattern turns.
         std::int64_t low = xMajor ? r.left() : r.top(), count = xMajor ? r.width() : r.height();

@@ -18,6 +18,9 @@ void scanLine(QPoint from, QPoint to, const QRect& within, const std::function<v
 // gap, drawn, ...; empty for the other styles.
 std::span<const int> dashPattern(int style);
 
+// Whether the pixel `position` pixels into a dash pattern is drawn (or a gap).
+bool dashDrawn(std::span<const int> pattern, std::int64_t position);
+
 // The pixels of scanLine's line, counted along its longer axis from `from` with the pattern
 // already `phase` pixels in: calls dash(r, drawn) for each run of them inside within, drawn or a
 // gap. Returns the pixels the line steps through, by which the pattern moves on at the next

@@ -109,6 +109,7 @@ private:
     bool widePen() const;
     void stroke(const QPolygon& points, bool closed);
     void strokeDashed(const QPolygon& points, bool closed);
+    void dashAlong(const QPolygon& pixels);
     void drawLines(const QPolygon& points);
     void drawPolyline(const Params& p);
     void drawPolygon(const Params& p);

@@ -361,6 +361,23 @@ void Player::strokeDashed(const QPolygon& points, bool closed)
         });
 }
 
+// A one-pixel dashed pen along the pixels of a curve, in their order, the pattern from the first.
+void Player::dashAlong(const QPolygon& pixels)
+{
+    auto pattern = dashPattern(dc_.pen.style & PS_STYLE_MASK);
+    QRect within = scanArea();
+    QColor gap(rasterModeForRop2(dc_.rop2).constant.value_or(dc_.resolve(dc_.bkColor)));
+    bool opaque = dc_.bkMode == OPAQUE;
+    for (qsizetype i = 0; i < pixels.size(); ++i) {
+        if (!within.contains(pixels[i]))
+            continue;
+        if (dashDrawn(pattern, i))
+            fillWithPen(QRect(pixels[i], QSize(1, 1)));
+        else if (opaque)
+            painter_->fillRect(QRect(pixels[i], QSize(1, 1)), gap);
+    }
+}
+
 void Player::drawLines(const QPolygon& points)
 {
     if (thinDashedPen()) {
@@ -547,7 +564,8 @@ void Player::drawRounded(const QRectF& rect, QSizeF corner)
 {
     int style = dc_.pen.style & PS_STYLE_MASK;
     bool wide = widePen();
-    if (!thinSolidPen() && !wide && style != PS_NULL) {
+    bool dashedEllipse = thinDashedPen() && corner == rect.size() && rasterModeForRop2(dc_.rop2).mode == QPainter::CompositionMode_SourceOver;
+    if (!thinSolidPen() && !wide && style != PS_NULL && !dashedEllipse) {
         QRectF inside = gdiFigure(insideFrame(rect));
         QPainterPath path;
         if (corner == rect.size())
@@ -571,6 +589,15 @@ void Player::drawRounded(const QRectF& rect, QSizeF corner)
     };
     std::function<void(int, int, int)> outline = [&](int y, int left, int right) { fillWithPen(QRect(left, y, right - left, 1)); };
     QSize size(int(std::lround(std::min(corner.width(), 65536.0))), int(std::lround(std::min(corner.height(), 65536.0))));
+    if (dashedEllipse) {
+        // The fill under the whole figure, then the dashes round it from the right end of its
+        // middle row, counter-clockwise.
+        QRect box = rect.toRect();
+        scanRoundRect(box, size, scanArea(), fill);
+        QPoint right(box.left() + box.width(), box.top() + box.height() / 2);
+        dashAlong(arcPixels(box, right, right));
+        return;
+    }
     if (!wide) {
         scanRoundRect(rect.toRect(), size, scanArea(), fill, style == PS_NULL ? nullptr : &outline);
         return;

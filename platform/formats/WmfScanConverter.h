@@ -35,4 +35,8 @@ void scanRoundRect(const QRect& box, QSize corner, const QRect& rows,
 // The pixels of the outline of scanRoundRect's figure that lie inside within, row by row.
 QPolygon outlinePixels(const QRect& box, QSize corner, const QRect& within);
 
+// The pixels of the outline of the ellipse in box that an arc from the ray through start to the
+// ray through end runs through, counter-clockwise in their order, its last pixel included.
+QPolygon arcPixels(const QRect& box, QPoint start, QPoint end);
+
 } // namespace formats::wmf

@@ -395,6 +395,16 @@ const std::vector<Case>& cases()
              b.createPen(PS_DOT, 0, rgb(0, 0, 200)).selectObject(0).setBkMode(OPAQUE).setBkColor(rgb(255, 255, 0));
              return b.rectangle(2, 34, 29, 61).polygon({36, 36, 62, 40, 44, 62});
          }},
+        {"dashed_thin_pens_round_ellipses_and_arcs",
+         [] {
+             // The dashes run counter-clockwise from the right end of an ellipse's middle row, over
+             // its whole fill, and along an arc from its first pixel.
+             auto b = picture();
+             b.createPen(PS_DASH, 0, 0).selectObject(0).createBrush(BS_SOLID, rgb(0, 192, 0)).selectObject(1);
+             b.setBkMode(TRANSPARENT).ellipse(2, 2, 40, 27).ellipse(44, 2, 61, 31).arc(2, 30, 40, 50, 40, 30, 2, 50).deleteObject(0);
+             b.createPen(PS_DASHDOT, 0, rgb(200, 0, 0)).selectObject(0).setBkMode(OPAQUE).setBkColor(rgb(255, 255, 0));
+             return b.ellipse(3, 52, 40, 63).arc(42, 34, 62, 62, 52, 62, 62, 30);
+         }},
         {"wide_pens_with_dash_styles_are_solid",
          [] {
              auto b = picture();
