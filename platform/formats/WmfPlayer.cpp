@@ -25,6 +25,14 @@ constexpr std::uint64_t baseWork = 64ull << 20;
 
 double clampCoordinate(double v) { return std::clamp(v, -coordinateLimit, coordinateLimit); }
 
+// std::round (halves away from zero) without a call into the maths library: every point of every
+// record is rounded. v - trunc(v) is exact, so the comparison with a half is too.
+double roundHalfAway(double v)
+{
+    const double whole = std::trunc(v);
+    return std::abs(v - whole) >= 0.5 ? whole + std::copysign(1.0, v) : whole;
+}
+
 } // namespace
 
 Player::Player(const WmfPicture::Data& data) : data_(data) {}
@@ -116,12 +124,24 @@ void Player::run(DeviceContext initial)
 QPointF Player::toDevice(int x, int y) const
 {
     QPointF d = dc_.mapping.toDevice(QPointF(x, y));
-    return {clampCoordinate(std::round(d.x())), clampCoordinate(std::round(d.y()))};
+    return {clampCoordinate(roundHalfAway(d.x())), clampCoordinate(roundHalfAway(d.y()))};
 }
 
+// QRectF::normalized's arithmetic, here where the compiler sees it: every rectangle and ellipse
+// asks.
 QRectF Player::deviceRect(int left, int top, int right, int bottom) const
 {
-    return QRectF(toDevice(left, top), toDevice(right, bottom)).normalized();
+    const QPointF from = toDevice(left, top), to = toDevice(right, bottom);
+    double x = from.x(), y = from.y(), width = to.x() - from.x(), height = to.y() - from.y();
+    if (width < 0) {
+        x += width;
+        width = -width;
+    }
+    if (height < 0) {
+        y += height;
+        height = -height;
+    }
+    return QRectF(x, y, width, height);
 }
 
 QRegion Player::deviceRegion(const Region& region) const
@@ -443,8 +463,8 @@ void Player::selectClip(const Region* region)
         return;
     const Mapping& m = dc_.mapping;
     auto place = [&](int x, int y) {
-        return QPoint(int(clampCoordinate(std::round(x * m.deviceScale.x() + m.deviceOrigin.x()))),
-                      int(clampCoordinate(std::round(y * m.deviceScale.y() + m.deviceOrigin.y()))));
+        return QPoint(int(clampCoordinate(roundHalfAway(x * m.deviceScale.x() + m.deviceOrigin.x()))),
+                      int(clampCoordinate(roundHalfAway(y * m.deviceScale.y() + m.deviceOrigin.y()))));
     };
     QRegion clip;
     for (const QRect& r : region->rects)

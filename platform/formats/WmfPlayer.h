@@ -3,6 +3,7 @@
 // being the device that the picture's frame maps onto.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <set>
@@ -177,12 +178,15 @@ private:
     const Object* objectAt(std::size_t index) const;
     std::optional<QFont> font_;  // the selected font at the current mapping's size
     // What penWidth last worked out, and from what: the pen's width and the mapping's terms that
-    // take a logical x to a device one (compared exactly, as the rounding depends on them all).
+    // take a logical x to a device one. Compared bit for bit, as the rounding depends on them all,
+    // in one comparison of bytes: a figure asks several times, and term-by-term comparisons of
+    // doubles took a tenth of a tile's playback.
     struct PenWidthKey {
         int width = 0, mode = 0;
         std::array<double, 8> mapping{};
-        bool operator==(const PenWidthKey&) const = default;
+        bool operator==(const PenWidthKey& other) const { return std::memcmp(this, &other, sizeof *this) == 0; }
     };
+    static_assert(sizeof(PenWidthKey) == 2 * sizeof(int) + 8 * sizeof(double), "no padding between the terms");
     mutable std::optional<std::pair<PenWidthKey, int>> penWidth_;
     QPainterPath callerClip_;
     QRectF callerBounds_;  // of callerClip_
