@@ -112,11 +112,7 @@ void MetafileTiles::Plan(const QRect& shown, QPoint direction)
     // A view that has never moved (the preview) may never move: only the tiles beside the part
     // shown are drawn ahead of it.
     const QRect reach = direction == QPoint() ? shown.adjusted(-1, -1, 1, 1) : QRect(QPoint(0, 0), grid_);
-    // The tiles that the next scroll steps show: those beside the part shown, and two deep in the
-    // way the view moves.
-    QRect near = shown.adjusted(-1, -1, 1, 1);
-    near.adjust(direction.x() < 0 ? -1 : 0, direction.y() < 0 ? -1 : 0, direction.x() > 0 ? 1 : 0, direction.y() > 0 ? 1 : 0);
-    nearEnd_ = 0;
+    shownEnd_ = 0;
     std::uint64_t bytes = 0;
     for (QPoint tile : TilesNearestFirst(grid_, shown, direction)) {
         if (!reach.contains(tile))
@@ -129,8 +125,8 @@ void MetafileTiles::Plan(const QRect& shown, QPoint direction)
             kept->second.wanted = true;
         else {
             queue_.push_back(tile);
-            if (near.contains(tile))
-                nearEnd_ = queue_.size();
+            if (shown.contains(tile))
+                shownEnd_ = queue_.size();
         }
     }
     std::erase_if(tiles_, [](const auto& entry) { return !entry.second.wanted && !entry.second.drawing; });
@@ -200,15 +196,15 @@ QImage MetafileTiles::Draw(QPoint tile)
     return pixels;
 }
 
-// The tiles that the next steps show are drawn on all the workers but two: the painting thread
-// and the display server keep a processor each. Those further on go to a quarter of the
-// processors: with every worker drawing the rest of the picture at once, the scroll steps of that
-// half second took up to twice as long, the painting thread and the display server short of
-// processors, and the rows ahead come soon enough on a few.
+// The tiles a paint waits for are drawn on all the workers but two: the painting thread and the
+// display server keep a processor each. The others, ahead of the view, on a quarter of the
+// processors and one more: a dozen workers set going by the first scroll step made the next steps
+// two to four times as long as a bitmap's (the painting thread and the display server short of
+// processors), and a few keep well ahead of a scroll.
 int MetafileTiles::WorkersWanted() const
 {
     const int all = std::max(1, pool_.concurrency() - 2);
-    const int workers = next_ < nearEnd_ ? all : std::min(all, std::max(1, pool_.concurrency() / 4));
+    const int workers = next_ < shownEnd_ ? all : std::min(all, pool_.concurrency() / 4 + 1);
     return int(std::min<std::size_t>(queue_.size() - next_, std::size_t(workers)));
 }
 

@@ -101,7 +101,7 @@ private:
     std::unordered_map<Key, Tile> tiles_;  // drawn, or being drawn
     std::vector<QPoint> queue_;             // wanted and not drawn, from queue_[next_] on
     std::size_t next_ = 0;
-    std::size_t nearEnd_ = 0;  // the queued tiles that the next steps show end before it
+    std::size_t shownEnd_ = 0;  // the queued tiles of the part shown end before it
     QRect planned_;  // what the queue was planned for
     QPoint plannedDirection_;
     int drawing_ = 0;
