@@ -19,9 +19,6 @@ namespace formats::wmf {
 
 namespace {
 
-// Outlines longer than this (far larger than any picture that can be shown) go through the
-// painter's path: their pixels, with an angle each, would be too many to hold.
-constexpr std::int64_t maxOutlinePixels = 1 << 18;
 
 } // namespace
 
@@ -35,7 +32,7 @@ void Player::drawArc(const Params& p, std::uint16_t function)
     int style = dc_.pen.style & PS_STYLE_MASK;
     bool fill = function != META_ARC;
     bool ours = thinSolidPen() || (thinDashedPen() && !fill) || widePen() || (style == PS_NULL && fill);
-    if (!ours || 2 * (rect.width() + rect.height()) > double(maxOutlinePixels)) {
+    if (!ours || 2 * (rect.width() + rect.height()) > double(maxArcOutlinePixels)) {
         drawArcPath(p, function, figure);
         return;
     }

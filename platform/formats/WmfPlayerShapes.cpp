@@ -564,7 +564,9 @@ void Player::drawRounded(const QRectF& rect, QSizeF corner)
 {
     int style = dc_.pen.style & PS_STYLE_MASK;
     bool wide = widePen();
-    bool dashedEllipse = thinDashedPen() && corner == rect.size() && rasterModeForRop2(dc_.rop2).mode == QPainter::CompositionMode_SourceOver;
+    const double perimeter = 2 * (rect.width() + rect.height());
+    bool dashedEllipse = thinDashedPen() && corner == rect.size() && perimeter <= double(maxArcOutlinePixels) &&
+                         rasterModeForRop2(dc_.rop2).mode == QPainter::CompositionMode_SourceOver;
     if (!thinSolidPen() && !wide && style != PS_NULL && !dashedEllipse) {
         QRectF inside = gdiFigure(insideFrame(rect));
         QPainterPath path;
@@ -579,7 +581,8 @@ void Player::drawRounded(const QRectF& rect, QSizeF corner)
     // GDI draws an ellipse or a rounded rectangle no more than two pixels across as a rectangle.
     if (!wide && (std::lround(rect.width()) <= 2 || std::lround(rect.height()) <= 2))
         return drawRectangle(rect);
-    if (!admitOutline(gdiFigure(rect), 5, 0, true))
+    // A dashed outline is walked pixel by pixel round the whole figure: its length is work too.
+    if (!admitOutline(gdiFigure(rect), 5, 0, true) || (dashedEllipse && !admitOutline(gdiFigure(rect), 0, perimeter, false)))
         return;
     if (!prepareDirect(true))
         prepareShape(true);

@@ -35,6 +35,10 @@ void scanRoundRect(const QRect& box, QSize corner, const QRect& rows,
 // The pixels of the outline of scanRoundRect's figure that lie inside within, row by row.
 QPolygon outlinePixels(const QRect& box, QSize corner, const QRect& within);
 
+// Outlines longer than this (far larger than any picture that can be shown) go through the
+// painter's path: arcPixels' pixels, with an angle each, would be too many to hold.
+constexpr std::int64_t maxArcOutlinePixels = 1 << 18;
+
 // The pixels of the outline of the ellipse in box that an arc from the ray through start to the
 // ray through end runs through, counter-clockwise in their order, its last pixel included.
 QPolygon arcPixels(const QRect& box, QPoint start, QPoint end);
