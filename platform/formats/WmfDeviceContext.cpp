@@ -5,32 +5,11 @@
 
 namespace formats::wmf {
 
-namespace {
-
-// A zero extent would divide by zero; GDI refuses to set one, so it never comes up there.
-double ratio(double viewport, double window) { return viewport / (window == 0 ? 1.0 : window); }
-
-bool isotropic(const Mapping& m) { return m.mode == MM_ISOTROPIC; }
-
-double isotropicScale(const Mapping& m, double own)
+double Mapping::isotropicScale(double own) const
 {
-    double x = std::abs(ratio(m.viewportExt.x(), m.windowExt.x()));
-    double y = std::abs(ratio(m.viewportExt.y(), m.windowExt.y()));
+    double x = std::abs(ratio(viewportExt.x(), windowExt.x()));
+    double y = std::abs(ratio(viewportExt.y(), windowExt.y()));
     return std::copysign(std::min(x, y), own);
-}
-
-} // namespace
-
-double Mapping::pictureScaleX() const
-{
-    double own = ratio(viewportExt.x(), windowExt.x());
-    return isotropic(*this) ? isotropicScale(*this, own) : own;
-}
-
-double Mapping::pictureScaleY() const
-{
-    double own = ratio(viewportExt.y(), windowExt.y());
-    return isotropic(*this) ? isotropicScale(*this, own) : own;
 }
 
 void Mapping::setMode(int newMode)

@@ -75,8 +75,21 @@ struct Mapping {
     void setMode(int newMode);
 
 private:
-    double pictureScaleX() const;
-    double pictureScaleY() const;
+    // Here, where the compiler sees them: every point of every record asks for both.
+    double pictureScaleX() const
+    {
+        const double own = ratio(viewportExt.x(), windowExt.x());
+        return mode == MM_ISOTROPIC ? isotropicScale(own) : own;
+    }
+    double pictureScaleY() const
+    {
+        const double own = ratio(viewportExt.y(), windowExt.y());
+        return mode == MM_ISOTROPIC ? isotropicScale(own) : own;
+    }
+    // A zero extent would divide by zero; GDI refuses to set one, so it never comes up there.
+    static double ratio(double viewport, double window) { return viewport / (window == 0 ? 1.0 : window); }
+    // The smaller of the two scales, with own's sign.
+    double isotropicScale(double own) const;
 };
 
 struct DeviceContext {
