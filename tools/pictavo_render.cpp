@@ -52,7 +52,7 @@ formats::ErrorOr<QImage> Decode(const formats::PictureFormat& format, std::span<
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
         if (image.isNull())
             return formats::Error("not enough memory for a " + std::to_string(size.width()) + " x " + std::to_string(size.height()) + " picture");
-        image.fill(Qt::transparent);
+        image.fill(picture.value().readsDestination() ? Qt::white : Qt::transparent);
         QPainter painter(&image);
         picture.value().play(painter, QRectF(image.rect()));
         return image;

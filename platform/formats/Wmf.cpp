@@ -83,6 +83,29 @@ bool walkRecords(std::span<const std::uint8_t> bytes, std::size_t offset, Visit 
     return false;
 }
 
+// Whether a record's raster operation takes what is beneath into its result. A binary operation's
+// truth table has bit (x << 1 | d), a ternary one's bit (p << 2 | s << 1 | d): the result
+// depends on d when some pair of bits that differ only in d differ.
+bool combinesWithDestination(const wmf::Record& record, const wmf::Params& at)
+{
+    switch (record.function) {
+    case META_SETROP2: {
+        const int table = (at.u16(0) - 1) & 0xF;
+        return ((table >> 1) & 0x5) != (table & 0x5);
+    }
+    case META_PATBLT:
+    case META_BITBLT:
+    case META_DIBBITBLT:
+    case META_STRETCHBLT:
+    case META_DIBSTRETCHBLT:
+    case META_STRETCHDIB: {
+        const unsigned table = (at.u32(0) >> 16) & 0xFF;
+        return ((table >> 1) & 0x55) != (table & 0x55);
+    }
+    default: return false;
+    }
+}
+
 } // namespace
 
 ErrorOr<WmfPicture> WmfPicture::parse(std::span<const std::uint8_t> bytes, const Limits& limits)
@@ -116,6 +139,7 @@ ErrorOr<WmfPicture> WmfPicture::parse(std::span<const std::uint8_t> bytes, const
     const bool ended = walkRecords(bytes, offset, [&](std::uint16_t function, std::size_t at, std::uint32_t words) {
         Record record{.function = function, .words = words, .offset = at};
         record.wellFormed = paramsFit(function, data->params(record));
+        data->readsDestination = data->readsDestination || (record.wellFormed && combinesWithDestination(record, data->params(record)));
         data->records.push_back(record);
     });
     if (data->records.empty() && !ended)
@@ -188,12 +212,17 @@ void WmfPicture::play(QPainter& painter, const QRectF& target) const
     painter.restore();
 }
 
+bool WmfPicture::readsDestination() const
+{
+    return data_ && data_->readsDestination;
+}
+
 QImage WmfPicture::render() const
 {
     QImage image(width_, height_, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return image;
-    image.fill(Qt::transparent);
+    image.fill(readsDestination() ? Qt::white : Qt::transparent);
     QPainter painter(&image);
     play(painter, QRectF(image.rect()));
     return image;

@@ -27,7 +27,12 @@ public:
     // The bytes the parsed picture keeps: the file's, its records and its decoded bitmaps.
     std::uint64_t memory() const;
 
-    // The picture at natural size on a transparent background.
+    // Whether a raster operation of the records combines with what is already there (an AND or
+    // XOR blit, an XOR pen): over nothing, an AND would draw black where a page shows through.
+    bool readsDestination() const;
+
+    // The picture at natural size on a transparent background, or on white when it reads what
+    // is beneath.
     QImage render() const;
 
     // Parses and validates the records; an impossible record size ends the list with what came

@@ -19,6 +19,7 @@ struct WmfPicture::Data {
     // the records set, or the extent of what they draw).
     QRectF frame;
     std::vector<QImage> bitmaps;  // of the records that carry one, decoded once
+    bool readsDestination = false;  // see WmfPicture::readsDestination
 
     wmf::Params params(const wmf::Record& record) const
     {

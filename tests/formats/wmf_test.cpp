@@ -656,6 +656,33 @@ TEST(Wmf, PatBltWithoutSource)
     EXPECT_EQ(image.pixel(5, 15), white);
 }
 
+TEST(Wmf, PictureThatCombinesWithWhatIsBeneathRendersOnWhite)
+{
+    // An AND blit leaves the page where its source is white; over nothing it would draw black.
+    // Such a picture is rendered on white, as it is drawn onto a page; any other stays transparent
+    // where it draws nothing (the corner here).
+    Bytes whiteAndBlack = wmfbuilder::dib24(2, 1, {0xFFFFFF, 0x000000});
+    struct Case {
+        const char* name;
+        WmfBuilder picture;
+        bool onWhite;
+    } cases[] = {
+        {"and blit", canvas(20, 20).stretchDib(0, 0, 10, 10, 0, 0, 2, 1, whiteAndBlack, SRCAND), true},
+        {"xor pen", canvas(20, 20).setRop2(7).moveTo(0, 5).lineTo(10, 5), true},
+        {"inverted destination", canvas(20, 20).patBlt(0, 0, 5, 5, DSTINVERT), true},
+        {"copy blit", canvas(20, 20).stretchDib(0, 0, 10, 10, 0, 0, 2, 1, whiteAndBlack, SRCCOPY), false},
+        {"copy pen", canvas(20, 20).setRop2(13).moveTo(0, 5).lineTo(10, 5), false},
+    };
+    for (const Case& c : cases) {
+        const WmfPicture& picture = parsed(c.picture.build());
+        EXPECT_EQ(picture.readsDestination(), c.onWhite) << c.name;
+        QImage rendered = picture.render().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(rendered.pixel(19, 19), c.onWhite ? white : 0u) << c.name;
+        if (c.onWhite)
+            EXPECT_EQ(rendered.convertToFormat(QImage::Format_RGB32), onWhite(picture)) << c.name;
+    }
+}
+
 TEST(Wmf, MonochromeBitmapTakesTextAndBackgroundColours)
 {
     WmfBuilder b = canvas(20, 20);
