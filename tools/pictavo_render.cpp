@@ -49,12 +49,9 @@ formats::ErrorOr<QImage> Decode(const formats::PictureFormat& format, std::span<
         if (picture.isError())
             return picture.error();
         const QSize size = Fitted({picture.value().width(), picture.value().height()}, box);
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        QImage image = picture.value().render(size);
         if (image.isNull())
             return formats::Error("not enough memory for a " + std::to_string(size.width()) + " x " + std::to_string(size.height()) + " picture");
-        image.fill(picture.value().readsDestination() ? Qt::white : Qt::transparent);
-        QPainter painter(&image);
-        picture.value().play(painter, QRectF(image.rect()));
         return image;
     }
     auto image = format.decode(bytes, limits, consumed);

@@ -217,9 +217,9 @@ bool WmfPicture::readsDestination() const
     return data_ && data_->readsDestination;
 }
 
-QImage WmfPicture::render() const
+QImage WmfPicture::render(QSize size) const
 {
-    QImage image(width_, height_, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return image;
     image.fill(readsDestination() ? Qt::white : Qt::transparent);

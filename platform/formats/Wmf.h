@@ -31,9 +31,10 @@ public:
     // XOR blit, an XOR pen): over nothing, an AND would draw black where a page shows through.
     bool readsDestination() const;
 
-    // The picture at natural size on a transparent background, or on white when it reads what
-    // is beneath.
-    QImage render() const;
+    // The picture at natural size (or drawn onto size) on a transparent background, or on white
+    // when it reads what is beneath; a null image when there is no memory for it.
+    QImage render() const { return render(QSize(width_, height_)); }
+    QImage render(QSize size) const;
 
     // Parses and validates the records; an impossible record size ends the list with what came
     // before, or fails when nothing valid came.

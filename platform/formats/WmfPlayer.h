@@ -111,6 +111,10 @@ private:
     void stroke(const QPolygon& points, bool closed);
     void strokeDashed(const QPolygon& points, bool closed);
     void dashAlong(const QPolygon& pixels);
+    // A run of a one-pixel dashed pen: the pen where the pattern draws, else gap, when the
+    // background is opaque (dashGap), or nothing.
+    std::optional<QColor> dashGap() const;
+    void fillDash(const QRect& r, bool drawn, const std::optional<QColor>& gap);
     void drawLines(const QPolygon& points);
     void drawPolyline(const Params& p);
     void drawPolygon(const Params& p);
@@ -137,11 +141,11 @@ private:
     // turned by the font's escapement), the first at start's whole pixel and each next one the sum
     // of the advances before it further, turned and taken to whole pixels on the device; only
     // inside clip when there is one.
-    void drawSmoothed(const QString& text, const std::vector<double>& advances, QPointF ref, QPointF start, QRgb color,
-                      const QRectF* clip);
+    void drawSmoothed(const QString& text, const std::vector<double>& advances, double averageWidth, QPointF ref,
+                      QPointF start, QRgb color, const QRectF* clip);
     // Draws the selected font's underline and strike-out, as it asks for them, under text from x0
     // along total pixels of the baseline (the text's own coordinates).
-    void drawLines(const TextLines& lines, double x0, double total, double baseline, QRgb color);
+    void drawTextLines(const TextLines& lines, double x0, double total, double baseline, QRgb color);
 
     // Bit blocks.
     void patBlt(const Params& p);

@@ -348,17 +348,12 @@ void Player::strokeDashed(const QPolygon& points, bool closed)
 {
     auto pattern = dashPattern(dc_.pen.style & PS_STYLE_MASK);
     QRect within = scanArea();
-    QColor gap(rasterModeForRop2(dc_.rop2).constant.value_or(dc_.resolve(dc_.bkColor)));
-    bool opaque = dc_.bkMode == OPAQUE;
+    std::optional<QColor> gap = dashGap();
     std::int64_t phase = 0;
     qsizetype n = points.size();
     for (qsizetype i = 0; i + 1 < n + (closed && n > 2 ? 1 : 0); ++i)
-        phase += scanDashedLine(points[i], points[(i + 1) % n], within, pattern, phase, [&](const QRect& r, bool drawn) {
-            if (drawn)
-                fillWithPen(r);
-            else if (opaque)
-                painter_->fillRect(r, gap);
-        });
+        phase += scanDashedLine(points[i], points[(i + 1) % n], within, pattern, phase,
+                                [&](const QRect& r, bool drawn) { fillDash(r, drawn, gap); });
 }
 
 // A one-pixel dashed pen along the pixels of a curve, in their order, the pattern from the first.
@@ -366,16 +361,25 @@ void Player::dashAlong(const QPolygon& pixels)
 {
     auto pattern = dashPattern(dc_.pen.style & PS_STYLE_MASK);
     QRect within = scanArea();
-    QColor gap(rasterModeForRop2(dc_.rop2).constant.value_or(dc_.resolve(dc_.bkColor)));
-    bool opaque = dc_.bkMode == OPAQUE;
-    for (qsizetype i = 0; i < pixels.size(); ++i) {
-        if (!within.contains(pixels[i]))
-            continue;
-        if (dashDrawn(pattern, i))
-            fillWithPen(QRect(pixels[i], QSize(1, 1)));
-        else if (opaque)
-            painter_->fillRect(QRect(pixels[i], QSize(1, 1)), gap);
-    }
+    std::optional<QColor> gap = dashGap();
+    for (qsizetype i = 0; i < pixels.size(); ++i)
+        if (within.contains(pixels[i]))
+            fillDash(QRect(pixels[i], QSize(1, 1)), dashDrawn(pattern, i), gap);
+}
+
+std::optional<QColor> Player::dashGap() const
+{
+    if (dc_.bkMode != OPAQUE)
+        return std::nullopt;
+    return QColor(rasterModeForRop2(dc_.rop2).constant.value_or(dc_.resolve(dc_.bkColor)));
+}
+
+void Player::fillDash(const QRect& r, bool drawn, const std::optional<QColor>& gap)
+{
+    if (drawn)
+        fillWithPen(r);
+    else if (gap)
+        painter_->fillRect(r, *gap);
 }
 
 void Player::drawLines(const QPolygon& points)

@@ -67,7 +67,8 @@ void Player::drawText(QPointF logicalPoint, std::span<const std::uint8_t> bytes,
 
     // Text at the sizes its face smooths is drawn from the face's own glyphs, with their advances;
     // the rest by the painter, sharp.
-    auto smooth = smoothGlyphs(font, dc_.font.width * sx, text);
+    const double averageWidth = dc_.font.width * sx;
+    auto smooth = smoothGlyphs(font, averageWidth, text);
 
     // Advances: the record's own when it has one per character, else the font's plus the extra
     // spacing that SetTextCharacterExtra and SetTextJustification ask for.
@@ -118,8 +119,8 @@ void Player::drawText(QPointF logicalPoint, std::span<const std::uint8_t> bytes,
         painter_->fillRect(box, background);
     QRgb color = dc_.resolve(dc_.textColor);
     if (smooth && surface_) {
-        drawSmoothed(text, advances, ref, QPointF(x0, baseline), color, options & ETO_CLIPPED ? &rect : nullptr);
-        drawLines(smooth->lines, x0, total, baseline, color);
+        drawSmoothed(text, advances, averageWidth, ref, QPointF(x0, baseline), color, options & ETO_CLIPPED ? &rect : nullptr);
+        drawTextLines(smooth->lines, x0, total, baseline, color);
     } else {
         // Upright text's lines are drawn as the smoothed text's are; rotated text's by the painter.
         auto lines = dc_.font.escapement == 0 && (dc_.font.underline || dc_.font.strikeOut) ? textLines(font) : std::nullopt;
@@ -140,13 +141,13 @@ void Player::drawText(QPointF logicalPoint, std::span<const std::uint8_t> bytes,
             painter_->drawText(QPointF(x0, baseline), text);
         }
         if (lines)
-            drawLines(*lines, x0, total, baseline, color);
+            drawTextLines(*lines, x0, total, baseline, color);
     }
     painter_->restore();
 }
 
-void Player::drawSmoothed(const QString& text, const std::vector<double>& advances, QPointF ref, QPointF start, QRgb color,
-                          const QRectF* clip)
+void Player::drawSmoothed(const QString& text, const std::vector<double>& advances, double averageWidth, QPointF ref,
+                          QPointF start, QRgb color, const QRectF* clip)
 {
     QRect within = surface_->clipBounds();
     if (clip)
@@ -156,7 +157,6 @@ void Player::drawSmoothed(const QString& text, const std::vector<double>& advanc
     QPointF along(std::cos(radians), -std::sin(radians)), down(std::sin(radians), std::cos(radians));
     QPoint first = (ref + along * start.x() + down * start.y()).toPoint();
     // Glyphs whose origin is further than this from where they may draw have no ink there.
-    double averageWidth = dc_.font.width * std::abs(dc_.mapping.scaleX());
     int reach = int(std::min(1e6, 2 * currentFont().pixelSize() + 8 * std::abs(averageWidth) + 2));
     QRect near = within.adjusted(-reach, -reach, reach, reach);
     double x = 0;
@@ -171,7 +171,7 @@ void Player::drawSmoothed(const QString& text, const std::vector<double>& advanc
     }
 }
 
-void Player::drawLines(const TextLines& lines, double x0, double total, double baseline, QRgb color)
+void Player::drawTextLines(const TextLines& lines, double x0, double total, double baseline, QRgb color)
 {
     int left = int(std::lround(x0)), right = int(std::lround(x0 + total)), y = int(std::lround(baseline));
     if (dc_.font.underline)

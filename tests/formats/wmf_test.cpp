@@ -678,8 +678,9 @@ TEST(Wmf, PictureThatCombinesWithWhatIsBeneathRendersOnWhite)
         EXPECT_EQ(picture.readsDestination(), c.onWhite) << c.name;
         QImage rendered = picture.render().convertToFormat(QImage::Format_ARGB32);
         EXPECT_EQ(rendered.pixel(19, 19), c.onWhite ? white : 0u) << c.name;
-        if (c.onWhite)
+        if (c.onWhite) {
             EXPECT_EQ(rendered.convertToFormat(QImage::Format_RGB32), onWhite(picture)) << c.name;
+        }
     }
 }
 
