@@ -231,6 +231,10 @@ std::optional<SizedFace> smoothedFace(Faces& all, const QFont& font, double aver
     auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     if (averageWidth != 0 && os2 && os2->xAvgCharWidth > 0)
         across = 64 * FT_F26Dot6(std::clamp(std::round(std::trunc(std::abs(averageWidth)) * face->units_per_EM / os2->xAvgCharWidth), 1.0, 16384.0));
+    // A face stretched across beyond the largest size kept as images is the painter's too: a
+    // glyph 16,384 pixels wide and turned would be an image of a hundred megabytes.
+    if (across > 64 * FT_F26Dot6(maxPixelsPerEm))
+        return std::nullopt;
     return SizedFace{face, across, down};
 }
 
