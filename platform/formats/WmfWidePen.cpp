@@ -147,9 +147,13 @@ void scanWidePolylines(std::span<const QPolygon> lines, bool closed, int width, 
             QPolygon corners({a, step + a, step + b, b});
             scanPolygons({&corners, 1}, false, QRect(-width - 1, -width - 1, 2 * width + 3, 2 * width + 3),
                          [&](int y, int left, int right) { band.push_back({y, left, right}); });
+            std::stable_sort(band.begin(), band.end(), [](const Run& a, const Run& b) { return a.y < b.y; });
         }
-        for (const Run& r : band)
-            add(from.y() + r.y, from.x() + r.left, from.x() + r.right);
+        // Only the band's rows within bounds: a pen far taller than the part drawn has thousands
+        // of rows for every step of a curve's outline.
+        auto row = std::lower_bound(band.begin(), band.end(), bounds.top() - from.y(), [](const Run& r, int y) { return r.y < y; });
+        for (; row != band.end() && row->y <= bounds.bottom() - from.y(); ++row)
+            add(from.y() + row->y, from.x() + row->left, from.x() + row->right);
     };
     for (const QPolygon& points : lines) {
         qsizetype n = points.size();
