@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
+#include <QWindow>
 
+#include "platform/vcl/DisplayIntegration.h"
 #include "platform/vcl/ErrorReportText.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/QtText.h"
@@ -49,11 +52,44 @@ void TApplication::HelpForControl(TControl* control)
         }
 }
 
+namespace {
+
+// Starts the accessibility bridge once the window has been drawn for the first time, or after a
+// second in any case (a window that starts minimised is not drawn).
+class FirstExposure : public QObject {
+public:
+    explicit FirstExposure(QWindow* window) : QObject(window)
+    {
+        window->installEventFilter(this);
+        QTimer::singleShot(1000, this, [this] { Start(); });
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed())
+            QTimer::singleShot(0, this, [this] { Start(); });
+        return false;
+    }
+
+private:
+    void Start()
+    {
+        StartAccessibility();
+        deleteLater();
+    }
+};
+
+} // namespace
+
 void TApplication::Run()
 {
     if (!mainForm_)
         return;
     mainForm_->Show();
+    if (mainForm_->HandleAllocated() && mainForm_->Handle()->windowHandle())
+        new FirstExposure(mainForm_->Handle()->windowHandle());
+    else
+        StartAccessibility();
     if (!terminated_) {
         running_ = true;
         QApplication::exec();

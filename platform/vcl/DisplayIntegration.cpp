@@ -7,6 +7,7 @@
 #include <optional>
 
 #include <QGuiApplication>
+#include <QtGui/private/qguiapplication_p.h>
 #include <QScreen>
 #include <QWindow>
 #include <qpa/qplatformfontdatabase.h>
@@ -28,6 +29,9 @@ namespace {
 
 constexpr char kPlatform[] = "pictavo-xcb";
 constexpr char kPlatformVariable[] = "QT_QPA_PLATFORM";
+
+// Whether the accessibility bridge may be made (see StartAccessibility).
+bool accessibilityStarted = false;
 
 // What the platform variable held before the choice, while the choice stands.
 std::optional<QByteArray>& Replaced()
@@ -87,7 +91,7 @@ public:
 #endif
     QPlatformInputContext* inputContext() const override { return x11_->inputContext(); }
 #if QT_CONFIG(accessibility)
-    QPlatformAccessibility* accessibility() const override { return x11_->accessibility(); }
+    QPlatformAccessibility* accessibility() const override { return accessibilityStarted ? x11_->accessibility() : nullptr; }
 #endif
     QPlatformNativeInterface* nativeInterface() const override { return x11_->nativeInterface(); }
     QPlatformServices* services() const override { return x11_->services(); }
@@ -177,6 +181,17 @@ bool OnX11()
 bool OnProgramDisplay()
 {
     return QGuiApplication::platformName() == QLatin1String(kPlatform);
+}
+
+void StartAccessibility()
+{
+    if (accessibilityStarted || !OnProgramDisplay())
+        return;
+    accessibilityStarted = true;
+#if QT_CONFIG(accessibility)
+    if (QPlatformIntegration* integration = QGuiApplicationPrivate::platformIntegration())
+        (void)integration->accessibility();
+#endif
 }
 
 } // namespace vcl
