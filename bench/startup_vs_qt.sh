@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Start-up to the main window shown: the real program against a bare Qt Widgets window, each
 # started RUNS times (default 10) under Xvfb with openbox; prints the median of each and the ratio.
+# The time is taken by bench/time_to_window.cpp: from the start of the process to its window,
+# managed by the window manager, being viewable, to a tenth of a millisecond.
 # With OTHER_PICTAVO (an earlier build's app/pictavo), that program is started in the same rounds,
 # so that a change is measured against what it replaces under the same load. The two take turns
 # at starting first: the first program of a round is slower, whichever it is.
@@ -16,25 +18,18 @@ mkdir -p "$HOME"
 cp "$build/app/pictavo" "$E2E_TMP/pictavo"
 [ -z "$other" ] || cp "$other" "$E2E_TMP/pictavo-other"
 
-time_to_window() {  # command, title pattern -> milliseconds until the window is visible
-  local start end pid
-  start=$(date +%s%N)
-  "$1" >/dev/null 2>&1 &
-  pid=$!
-  until xdotool search --onlyvisible --name "$2" >/dev/null 2>&1; do sleep 0.005; done
-  end=$(date +%s%N)
-  kill "$pid"; wait "$pid" 2>/dev/null || true
-  echo $(( (end - start) / 1000000 ))
+time_to_window() {  # command, title prefix -> milliseconds until the window is viewable
+  "$build/bench/time_to_window" "$2" "$1" 2>/dev/null
 }
 
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 ours=(); bare=(); others=()
 for round in $(seq "$runs"); do
-  [ -z "$other" ] || [ $((round % 2)) = 0 ] || others+=("$(time_to_window "$E2E_TMP/pictavo-other" '^Pictavo   \{')")
-  ours+=("$(time_to_window "$E2E_TMP/pictavo" '^Pictavo   \{')")
-  [ -z "$other" ] || [ $((round % 2)) = 1 ] || others+=("$(time_to_window "$E2E_TMP/pictavo-other" '^Pictavo   \{')")
-  bare+=("$(time_to_window "$build/bench/qt_bare_window" '^Bare Qt window$')")
+  [ -z "$other" ] || [ $((round % 2)) = 0 ] || others+=("$(time_to_window "$E2E_TMP/pictavo-other" 'Pictavo   {')")
+  ours+=("$(time_to_window "$E2E_TMP/pictavo" 'Pictavo   {')")
+  [ -z "$other" ] || [ $((round % 2)) = 1 ] || others+=("$(time_to_window "$E2E_TMP/pictavo-other" 'Pictavo   {')")
+  bare+=("$(time_to_window "$build/bench/qt_bare_window" 'Bare Qt window')")
 done
 o=$(printf '%s\n' "${ours[@]}" | median)
 b=$(printf '%s\n' "${bare[@]}" | median)
