@@ -131,7 +131,7 @@ const Outlines& AllOutlines()
             files[&face] = ReadFile(std::string(kWineFonts) + face.file);
             for (const Strike& strike : face.strikes)
                 for (const bool bold : {false, true}) {
-                    all.fonts.push_back({Family(face, strike), bold, {}, false, {}, {}});
+                    all.fonts.push_back({Family(face, strike), strike.cellHeight, bold, {}, false, {}, {}});
                     all.strikes.push_back(&strike);
                     faces.push_back(&face);
                 }

@@ -33,6 +33,7 @@ void PrepareBitmapFaces();
 // One strike's outline font in one weight, with what the font database needs to know of it.
 struct StrikeFont {
     QString family;     // as BitmapFace() names it
+    int cellHeight;     // the strike's pixel size, at which its outlines lie on the pixel grid
     bool bold;
     QByteArray font;    // empty when the strike could not be drawn
     bool fixedPitch;

@@ -41,12 +41,20 @@ public:
             return QFontconfigDatabase::fontEngine(def, handle);
         // What the fontconfig database would settle on for these fonts, whose glyphs are
         // rectangles on the pixel grid: hinting as asked (in full unless asked otherwise), and
-        // no antialiasing when the font asks for none.
+        // no antialiasing when the font asks for none. At the strike's own size or a whole
+        // multiple of it, every point of an outline already lies on the grid and hinting would
+        // move nothing; it is left out there, as the hinter (these fonts carry no instructions,
+        // so FreeType's automatic one) first studies the whole face and then each glyph.
         auto* engine = new QFontEngineFT(def);
-        switch (QFont::HintingPreference(def.hintingPreference)) {
-        case QFont::PreferNoHinting: engine->setDefaultHintStyle(QFontEngine::HintNone); break;
-        case QFont::PreferVerticalHinting: engine->setDefaultHintStyle(QFontEngine::HintLight); break;
-        default: engine->setDefaultHintStyle(QFontEngine::HintFull); break;
+        const int pixels = int(def.pixelSize);
+        if (pixels > 0 && def.pixelSize == pixels && pixels % font->cellHeight == 0) {
+            engine->setDefaultHintStyle(QFontEngine::HintNone);
+        } else {
+            switch (QFont::HintingPreference(def.hintingPreference)) {
+            case QFont::PreferNoHinting: engine->setDefaultHintStyle(QFontEngine::HintNone); break;
+            case QFont::PreferVerticalHinting: engine->setDefaultHintStyle(QFontEngine::HintLight); break;
+            default: engine->setDefaultHintStyle(QFontEngine::HintFull); break;
+            }
         }
         const bool antialias = !(def.styleStrategy & QFont::NoAntialias);
         // A face from memory goes by an identifier instead of a file name; the toolkit keeps one
