@@ -1,6 +1,7 @@
 // Starts a program and prints how many milliseconds pass until a window the window manager
 // manages, whose title starts with the given text, becomes viewable; then ends the program.
-//   time_to_window TITLE_PREFIX COMMAND [ARGUMENT...]
+// With --cpu, also the processor time the program had used by then (all its threads).
+//   time_to_window [--cpu] TITLE_PREFIX COMMAND [ARGUMENT...]
 //
 // One X connection, opened before the program starts, watches the manager's client list and the
 // matching windows' map state: it reacts to their events at once and looks again every
@@ -19,6 +20,7 @@
 
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <xcb/xcb.h>
 
@@ -61,8 +63,11 @@ bool Viewable(xcb_connection_t* c, xcb_window_t w)
 
 int main(int argc, char** argv)
 {
+    const bool cpu = argc > 1 && std::strcmp(argv[1], "--cpu") == 0;
+    if (cpu)
+        --argc, ++argv;
     if (argc < 3) {
-        std::fprintf(stderr, "usage: time_to_window TITLE_PREFIX COMMAND [ARGUMENT...]\n");
+        std::fprintf(stderr, "usage: time_to_window [--cpu] TITLE_PREFIX COMMAND [ARGUMENT...]\n");
         return 2;
     }
     const std::string prefix = argv[1];
@@ -113,13 +118,23 @@ int main(int argc, char** argv)
         if (xcb_connection_has_error(c))
             break;
     }
-    kill(child, SIGTERM);
-    waitpid(child, nullptr, 0);
+    // Stopped first, so that the processor time is the program's at that moment.
+    kill(child, SIGSTOP);
+    rusage usage{};
+    if (found >= 0 && cpu) {
+        siginfo_t info{};
+        waitid(P_PID, id_t(child), &info, WSTOPPED | WNOWAIT);
+    }
+    kill(child, SIGKILL);
+    wait4(child, nullptr, 0, &usage);
     xcb_disconnect(c);
     if (found < 0) {
         std::fprintf(stderr, "time_to_window: no viewable window titled \"%s...\" within 30 s\n", prefix.c_str());
         return 1;
     }
-    std::printf("%.1f\n", found);
+    if (cpu)
+        std::printf("%.1f %.1f\n", found, (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3);
+    else
+        std::printf("%.1f\n", found);
     return 0;
 }
