@@ -198,6 +198,11 @@ void LoadGraphicResource(TGraphic& graphic, const std::string& path)
         throw EReadError("Cannot read the picture " + path);
     const QByteArray bytes = file.readAll();
     graphic.LoadFromBytes({reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())});
+    // The program's own pictures are small and drawn often: kept in the screen's pixels, each
+    // drawing is a copy, where a palette picture went through the painter's general path.
+    if (auto* bitmap = dynamic_cast<TBitmap*>(&graphic); bitmap && !bitmap->Image().isNull()
+        && bitmap->Image().format() != QImage::Format_RGB32)
+        bitmap->SetImage(bitmap->Image().convertToFormat(QImage::Format_RGB32));
 }
 
 void LoadPictureResource(TPicture& picture, const std::string& path)
