@@ -205,6 +205,10 @@ std::string Write(QImage image, const std::string& out, const QByteArray& format
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString().toStdString();
     QImageWriter writer(&file, format);
+    // PNG at zlib's level 4 instead of its default 6: a photograph-like picture is written in a
+    // third of the time for a file about 5% larger (the pixels are the same).
+    if (format == "png")
+        writer.setQuality(50);
     if (!writer.write(image))
         return writer.errorString().toStdString();
     if (!file.commit())
