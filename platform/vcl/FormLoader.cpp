@@ -13,6 +13,7 @@
 
 #include "platform/vcl/ClassRegistry.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/ReadListing.h"
 
 namespace vcl {
 namespace {
@@ -277,6 +278,7 @@ void LoadFormDescriptionText(TForm& form, const std::string& text, const std::st
 {
     RegisterPlatformClasses();
     const auto root = Parser(text, sourceName).ParseRoot();
+    const ListingSnapshot oneLook;
     std::vector<PendingReference> references;
     std::vector<PendingReference>* outer = pendingReferences;
     pendingReferences = &references;

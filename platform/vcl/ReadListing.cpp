@@ -1,5 +1,7 @@
 #include "platform/vcl/ReadListing.h"
 
+#include <map>
+
 #include "platform/vcl/BusyCursor.h"
 
 namespace vcl {
@@ -7,11 +9,36 @@ namespace {
 
 const SharedListing* innermost = nullptr;
 
+// The folders read while the outermost snapshot lives, by the path they were read with.
+int snapshots = 0;
+std::map<std::string, std::vector<win::DirectoryEntry>>& Seen()
+{
+    static std::map<std::string, std::vector<win::DirectoryEntry>> seen;
+    return seen;
+}
+
 } // namespace
 
 std::vector<win::DirectoryEntry> ReadListing(const std::string& directory, TBusyCursor& busy)
 {
-    return win::ListDirectory(directory, [&busy] { busy.Engage(); });
+    if (snapshots > 0)
+        if (const auto it = Seen().find(directory); it != Seen().end())
+            return it->second;
+    std::vector<win::DirectoryEntry> entries = win::ListDirectory(directory, [&busy] { busy.Engage(); });
+    if (snapshots > 0)
+        Seen().emplace(directory, entries);
+    return entries;
+}
+
+ListingSnapshot::ListingSnapshot()
+{
+    ++snapshots;
+}
+
+ListingSnapshot::~ListingSnapshot()
+{
+    if (--snapshots == 0)
+        Seen().clear();
 }
 
 SharedListing::SharedListing(const std::string& directory, const std::vector<win::DirectoryEntry>& entries)

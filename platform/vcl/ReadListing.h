@@ -10,8 +10,22 @@ namespace vcl {
 class TBusyCursor;
 
 // win::ListDirectory, putting busy's wait cursor up once the read proves long; busy stays up
-// until its owner has shown what was read.
+// until its owner has shown what was read. While a ListingSnapshot lives, a folder it has seen
+// is not read again.
 std::vector<win::DirectoryEntry> ReadListing(const std::string& directory, TBusyCursor& busy);
+
+// While it lives, each folder the file-system controls read is read once: a form's loading makes
+// its controls, which read the folder they start in (the file list and the directory list the
+// same one), and then gives them their properties (the file list's mask reads it again). What
+// the form shows when it has loaded is one look at each folder. Snapshots nest; the outermost
+// holds what was read.
+class ListingSnapshot {
+public:
+    ListingSnapshot();
+    ~ListingSnapshot();
+    ListingSnapshot(const ListingSnapshot&) = delete;
+    ListingSnapshot& operator=(const ListingSnapshot&) = delete;
+};
 
 // While it lives, the listing that a directory change read of its directory: the controls that
 // the change updates (the linked file list, a file list that OnChange's handler points at the same

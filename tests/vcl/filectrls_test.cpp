@@ -15,9 +15,11 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "platform/vcl/BusyCursor.h"
 #include "platform/vcl/FileCtrls.h"
 #include "platform/vcl/FormLoader.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/ReadListing.h"
 #include "platform/win/Drives.h"
 
 namespace fs = std::filesystem;
@@ -538,6 +540,26 @@ TEST_F(FileCtrlsTest, ADirectoryChangeReadsTheFolderOnce)
     EXPECT_EQ(files->ItemIndex(), -1);
     files->SetDirectory("C:\\PICTURES");  // a change of its own reads afresh
     EXPECT_EQ(Items(*files), (Names{"bird.bmp", "Cat.BMP", "late.bmp", "Zebra.bmp"}));
+}
+
+// While a form loads, its controls take one look at each folder (the file list, its mask and the
+// directory list all start in the same one); once it has loaded, each read is fresh again.
+TEST_F(FileCtrlsTest, WhileASnapshotLivesEachFolderIsReadOnce)
+{
+    TBusyCursor busy;
+    std::size_t seen = 0;
+    {
+        const ListingSnapshot look;
+        seen = ReadListing("C:\\PICTURES", busy).size();
+        Touch("PICTURES/late.bmp");
+        EXPECT_EQ(ReadListing("C:\\PICTURES", busy).size(), seen);
+        {
+            const ListingSnapshot inner;
+            EXPECT_EQ(ReadListing("C:\\PICTURES", busy).size(), seen);
+        }
+        EXPECT_EQ(ReadListing("C:\\PICTURES", busy).size(), seen);  // the inner one ending keeps the look
+    }
+    EXPECT_EQ(ReadListing("C:\\PICTURES", busy).size(), seen + 1);
 }
 
 // A long read shows the wait cursor until both lists show what it found.
