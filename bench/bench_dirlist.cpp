@@ -6,7 +6,6 @@
 
 #include "bench/NameFolder.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,7 +19,7 @@ void FileListFill(benchmark::State& state)
         for (win::DirectoryEntry& entry : win::ListDirectory("C:\\NAMES"))
             if (!entry.isDirectory && win::MatchesMask(entry.name, "*.BMP"))
                 names.push_back(std::move(entry.name));
-        std::sort(names.begin(), names.end(), win::NameLessIgnoreCase);
+        win::SortNamesIgnoreCase(names);
         count = names.size();
         benchmark::DoNotOptimize(names.data());
     }

@@ -18,7 +18,7 @@ std::vector<std::string> SubDirectories(const std::vector<win::DirectoryEntry>& 
     for (const win::DirectoryEntry& entry : entries)
         if (entry.isDirectory)
             names.push_back(entry.name);
-    std::sort(names.begin(), names.end(), win::NameLessIgnoreCase);
+    win::SortNamesIgnoreCase(names);
     return names;
 }
 

@@ -25,7 +25,7 @@ std::vector<std::string> TFileListBox::FileNames(const std::vector<win::Director
     for (const win::DirectoryEntry& entry : entries)
         if (!entry.isDirectory && win::MatchesMask(entry.name, mask))
             names.push_back(entry.name);
-    std::sort(names.begin(), names.end(), win::NameLessIgnoreCase);
+    win::SortNamesIgnoreCase(names);
     return names;
 }
 

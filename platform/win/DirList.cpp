@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <numeric>
 
 namespace win {
 
@@ -66,6 +67,27 @@ bool NameLessIgnoreCase(std::string_view a, std::string_view b)
     if (a.size() != b.size())
         return a.size() < b.size();  // a prefix comes first
     return a < b;
+}
+
+void SortNamesIgnoreCase(std::vector<std::string>& names)
+{
+    // NameLessIgnoreCase's order is the byte order of the folded names, ties in the names' own.
+    std::vector<std::string> folded(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        folded[i] = names[i];
+        std::transform(folded[i].begin(), folded[i].end(), folded[i].begin(), FoldCase);
+    }
+    std::vector<std::size_t> order(names.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const int byFolded = folded[a].compare(folded[b]);
+        return byFolded != 0 ? byFolded < 0 : names[a] < names[b];
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (const std::size_t i : order)
+        sorted.push_back(std::move(names[i]));
+    names = std::move(sorted);
 }
 
 std::vector<DirectoryEntry> ListDirectory(std::string_view dosPath, const std::function<void()>& longRead)

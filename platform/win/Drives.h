@@ -75,6 +75,8 @@ bool MatchesMask(std::string_view name, std::string_view mask);
 // The order of names in the file and directory lists: ASCII letters compared without case, names
 // that differ only in case in byte order (so the order never depends on the directory's).
 bool NameLessIgnoreCase(std::string_view a, std::string_view b);
+// Sorts names into that order, each name's letters folded once rather than at every comparison.
+void SortNamesIgnoreCase(std::vector<std::string>& names);
 
 struct DirectoryEntry {
     std::string name;

@@ -423,6 +423,13 @@ TEST(NameMaskTest, ListOrderIgnoresCaseAndIsTotal)
     std::vector<std::string> names = {"b", "_x", "ab", "B", "Zeta", "a.bmp", "Ab", "A"};
     std::sort(names.begin(), names.end(), win::NameLessIgnoreCase);
     EXPECT_THAT(names, ::testing::ElementsAre("A", "a.bmp", "Ab", "ab", "B", "b", "Zeta", "_x"));
+    // The lists' sort gives the same order, bytes past ASCII and prefixes included.
+    std::vector<std::string> listed = {"b", "_x", "ab", "B", "Zeta", "a.bmp", "Ab", "A", "\xC3\xA9", "\xC3\x89",
+                                       "a", "a.BMP", "[", "z", "`", "~", "a b", "A~"};
+    std::vector<std::string> expected = listed;
+    std::sort(expected.begin(), expected.end(), win::NameLessIgnoreCase);
+    win::SortNamesIgnoreCase(listed);
+    EXPECT_EQ(listed, expected);
 }
 
 } // namespace
