@@ -151,11 +151,11 @@ PropertySetter EventProperty(Event T::*member)
 using ComponentFixup = std::function<void(TComponent& target, TComponent* referenced)>;
 PropertySetter ComponentProperty(ComponentFixup fixup);
 
-// Font.Name, Font.Height, Font.Color, Font.Style and Font.Size for a class with a font.
 // Assigns one of a font's properties ("Name", "Height", "Size", "Color", "Style"); false for
 // a name that is none of them.
 bool SetFontProperty(TFont& font, const std::string& property, const PropertyValue& value);
 
+// Font.Name, Font.Height, Font.Color, Font.Style and Font.Size for a class with a font.
 template <class T>
 void FontProperties(ClassInfo& info, const std::string& prefix, TFont& (T::*font)())
 {

@@ -1,8 +1,10 @@
 #include "platform/vcl/FormLoader.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cctype>
-#include <strings.h>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -274,10 +276,11 @@ PropertySetter ComponentProperty(ComponentFixup fixup)
     };
 }
 
-void LoadFormDescriptionText(TForm& form, const std::string& text, const std::string& sourceName)
+namespace {
+
+void LoadTree(TForm& form, const ObjectNode& root)
 {
     RegisterPlatformClasses();
-    const auto root = Parser(text, sourceName).ParseRoot();
     const ListingSnapshot oneLook;
     std::vector<PendingReference> references;
     std::vector<PendingReference>* outer = pendingReferences;
@@ -287,11 +290,11 @@ void LoadFormDescriptionText(TForm& form, const std::string& text, const std::st
         ~Restore() { pendingReferences = outer; }
     } restore{outer};
 
-    form.SetName(root->name);
+    form.SetName(root.name);
     // The root's properties belong to the form, whose own class is the program's.
-    ApplyProperties(form, "TForm", *root, form);
+    ApplyProperties(form, "TForm", root, form);
     std::vector<TComponent*> created;
-    CreateChildren(*root, form, form, created);
+    CreateChildren(root, form, form, created);
     // A field the description does not fill would stay null until the program met it.
     for (const std::string& field : form.FieldNames())
         if (!form.FindComponent(field))
@@ -307,6 +310,20 @@ void LoadFormDescriptionText(TForm& form, const std::string& text, const std::st
         c->Loaded();
     }
     form.Loaded();
+}
+
+// The descriptions that PrepareDescribedFonts read, by resource path, until their forms are made.
+std::map<std::string, std::unique_ptr<ObjectNode>>& ParsedAhead()
+{
+    static std::map<std::string, std::unique_ptr<ObjectNode>> parsed;
+    return parsed;
+}
+
+} // namespace
+
+void LoadFormDescriptionText(TForm& form, const std::string& text, const std::string& sourceName)
+{
+    LoadTree(form, *Parser(text, sourceName).ParseRoot());
 }
 
 namespace {
@@ -339,7 +356,9 @@ void PrepareDescribedFonts()
         if (!file.open(QIODevice::ReadOnly))
             continue;
         try {
-            CollectFonts(*Parser(file.readAll().toStdString(), file.fileName().toStdString()).ParseRoot(), TFont(), fonts);
+            auto root = Parser(file.readAll().toStdString(), file.fileName().toStdString()).ParseRoot();
+            CollectFonts(*root, TFont(), fonts);
+            ParsedAhead()[file.fileName().toStdString()] = std::move(root);
         } catch (const Exception&) {
         }
     }
@@ -352,6 +371,12 @@ void PrepareDescribedFonts()
 
 void LoadFormDescription(TForm& form, const std::string& resource)
 {
+    if (const auto ahead = ParsedAhead().find(resource); ahead != ParsedAhead().end()) {
+        const std::unique_ptr<ObjectNode> root = std::move(ahead->second);
+        ParsedAhead().erase(ahead);
+        LoadTree(form, *root);
+        return;
+    }
     QFile file(QString::fromStdString(resource));
     if (!file.open(QIODevice::ReadOnly))
         throw EReadError("Cannot read the form description " + resource);

@@ -28,8 +28,9 @@ void LoadFormDescriptionText(TForm& form, const std::string& text, const std::st
 
 // Makes the fonts that the program's form descriptions (the resources in ":/forms") name, once
 // a process, so that the forms made later find them ready: for a wait on the display, as the
-// start-up has while the splash screen is mapped. Nothing of it shows; a description that cannot
-// be read is passed over here and fails when its form is made.
+// start-up has while the splash screen is mapped. Nothing of it shows. The descriptions read are
+// kept for LoadFormDescription, which then does not read them again; one that cannot be read is
+// passed over here and fails when its form is made.
 void PrepareDescribedFonts();
 
 // Registers the platform's own classes with the loader (once).
