@@ -27,3 +27,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/pictavo.thumbnailer DESTINATION ${
 
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/pictavo.1 ${PROJECT_SOURCE_DIR}/packaging/pictavo-render.1
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# Everything the rules above install, so that one build of it (scripts/run.sh builds it) is
+# enough for cmake --install.
+add_custom_target(pictavo_installed_parts)
+add_dependencies(pictavo_installed_parts pictavo pictavo-render pictavo_icon_pngs)

@@ -17,6 +17,10 @@ packages=(
   libxcb1-dev
   libfontconfig-dev
   libfreetype-dev
+  # the Debian package (scripts/build_package.sh): its build and its check
+  debhelper
+  dpkg-dev
+  lintian
   # tests, benchmarks, fuzzing
   libgtest-dev
   libgmock-dev
