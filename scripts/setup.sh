@@ -17,7 +17,8 @@ packages=(
   libxcb1-dev
   libfontconfig-dev
   libfreetype-dev
-  # the Debian package (scripts/build_package.sh): its build and its check
+  # the Debian package (scripts/build_package.sh): the checkout's files, the build and its check
+  git
   debhelper
   dpkg-dev
   lintian
