@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QIcon>
 #include <QPixmap>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 #include "platform/vcl/Dispatch.h"
 #include "platform/vcl/FileCtrls.h"
@@ -19,9 +21,46 @@ QComboBox* Box(TWinControl& control)
     return static_cast<QComboBox*>(control.Handle());
 }
 
+// A closed box whose text is wider than its field shows it cut in the middle with an ellipsis,
+// so that a drive's letter and the end of its folder both stay in view; Qt's own box cuts the
+// text at the field's edge, mid-letter.
+class ElidingComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+    QString ShownText() const
+    {
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        return ShownText(option);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        painter.setPen(palette().color(QPalette::Text));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        option.currentText = ShownText(option);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+
+private:
+    // The room the style's label leaves the text: the field, less the icon and its gap of 4, less
+    // a pixel each side.
+    QString ShownText(const QStyleOptionComboBox& option) const
+    {
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        const int icon = option.currentIcon.isNull() ? 0 : option.iconSize.width() + 4;
+        return fontMetrics().elidedText(option.currentText, Qt::ElideMiddle, field.width() - icon - 2);
+    }
+};
+
 QComboBox* NewBox(QWidget* parentWidget, std::function<void(int)> chosen)
 {
-    auto* box = new QComboBox(parentWidget);
+    auto* box = new ElidingComboBox(parentWidget);
     box->setEditable(false);
     // The user's choice, by mouse or keys; the program's changes of the current item are not it.
     QObject::connect(box, &QComboBox::activated, box, [chosen](int index) { Raise(chosen, index); });
@@ -29,6 +68,11 @@ QComboBox* NewBox(QWidget* parentWidget, std::function<void(int)> chosen)
 }
 
 } // namespace
+
+std::string ComboBoxShownText(TWinControl& box)
+{
+    return FromQString(static_cast<const ElidingComboBox*>(Box(box))->ShownText());
+}
 
 // ---------------------------------------------------------------- TDriveComboBox
 

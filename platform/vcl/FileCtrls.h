@@ -208,6 +208,10 @@ private:
     TControlLink<TDirectoryListBox> dirList_;
 };
 
+// The text a drive or filter box shows while closed: its item's, cut in the middle with an
+// ellipsis when wider than the box's field.
+std::string ComboBoxShownText(TWinControl& box);
+
 // ---------------------------------------------------------------- filter box
 
 class TFilterComboBox : public TWinControl {

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QListView>
 #include <QScrollBar>
 #include <QTest>
@@ -604,6 +605,28 @@ TEST_F(FileCtrlsTest, DriveBoxListsTheDrivesWithTheirFoldersInItsCase)
     ShowForm();
     EXPECT_EQ(Box(drives)->itemText(2).toStdString(), "Z: [/]");
     EXPECT_FALSE(Box(drives)->itemIcon(1).isNull());
+}
+
+TEST_F(FileCtrlsTest, DriveBoxCutsALongFolderInTheMiddleWithAnEllipsis)
+{
+    const std::string deep = root_.string() + "/a folder with a long name/and another one below it/PICTURES";
+    fs::create_directories(deep);
+    win::SetDrives(win::DriveTable::Parse("C=" + deep + ";Z=/"));
+    auto* drives = Make<TDriveComboBox>(10, 10, 177, 22);
+    drives->SetTextCase(tcUpperCase);
+    ShowForm();
+    const QFontMetrics metrics(Box(drives)->font());
+
+    drives->SetDrive('C');
+    const std::string cut = ComboBoxShownText(*drives);
+    EXPECT_EQ(drives->Items(0), "C: [" + deep + "]") << "the entry itself stays whole";
+    EXPECT_NE(cut.find("\u2026"), std::string::npos) << cut;
+    EXPECT_EQ(cut.rfind("C: [", 0), 0u) << cut;
+    EXPECT_EQ(cut.substr(cut.size() - 3), "ES]") << "the end of the folder stays in view: " << cut;
+    EXPECT_LT(metrics.horizontalAdvance(QString::fromStdString(cut)), 177 - 16) << "within the field, beside the glyph";
+
+    drives->SetDrive('Z');
+    EXPECT_EQ(ComboBoxShownText(*drives), "Z: [/]") << "a text that fits is shown whole";
 }
 
 TEST_F(FileCtrlsTest, DriveBoxRaisesOnChangeForEveryNewDrive)
