@@ -283,6 +283,10 @@ void TMemo::ApplyLook()
     palette.setColor(QPalette::Text, ToQColor(Font().Color()));
     edit->setPalette(palette);
     edit->setReadOnly(readOnly_);
+    // A read-only edit control still has its caret and moves it with the keys (Ctrl+End to the
+    // end, Shift+arrows to select); Qt's read-only editor takes neither.
+    if (readOnly_)
+        edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     const bool vertical = scrollBars_ == ssVertical || scrollBars_ == ssBoth;
     const bool horizontal = scrollBars_ == ssHorizontal || scrollBars_ == ssBoth;
     edit->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);

@@ -1,6 +1,9 @@
 // Bitmap buttons in a modal dialog (Enter, Escape, Space, clicks, access keys) and check boxes.
 #include <gtest/gtest.h>
 
+#include <QPlainTextEdit>
+#include <QTextDocument>
+
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/StdCtrls.h"
 #include "support/FormTestKit.h"
@@ -193,6 +196,18 @@ end
     EXPECT_EQ(memo.Lines().Count(), 3);
     EXPECT_EQ(memo.Lines().Strings(0), "Pictavo is free.");
     EXPECT_THROW(memo.Lines().Strings(3), vcl::Exception);
+
+    // Read-only, it still has its caret and moves it with the keys.
+    auto* editor = static_cast<QPlainTextEdit*>(memo.Handle());
+    testkit::PressKey(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(editor->textCursor().position(), editor->document()->characterCount() - 1) << "Ctrl+End: the end";
+    testkit::PressKey(Qt::Key_Home, Qt::ShiftModifier);
+    EXPECT_EQ(editor->textCursor().selectedText().toStdString(), "It's small.") << "Shift+Home selects the line";
+    testkit::PressKey(Qt::Key_Home, Qt::ControlModifier);
+    testkit::PressKey(Qt::Key_Down);
+    EXPECT_EQ(editor->textCursor().blockNumber(), 1);
+    testkit::PressKey(Qt::Key_Delete);
+    EXPECT_EQ(memo.Lines().Count(), 3) << "and the text stays as it is";
 }
 
 } // namespace
