@@ -1,6 +1,8 @@
 #include "platform/vcl/Application.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWindow>
@@ -31,6 +33,19 @@ void TApplication::SetTitle(const std::string& title)
     // The desktop shows the application's title for a minimised window and in its task list.
     for (QWidget* w : QApplication::topLevelWidgets())
         w->setWindowIconText(ToQString(title));
+}
+
+void TApplication::MainFormCreated()
+{
+    if (icon_.Empty() && !mainForm_->Icon().Empty()) {
+        icon_ = mainForm_->Icon();
+        IconChanged();
+    }
+}
+
+void TApplication::IconChanged()
+{
+    QApplication::setWindowIcon(icon_.Empty() ? QIcon() : QIcon(QPixmap::fromImage(icon_.Image())));
 }
 
 std::string TApplication::ExeName() const

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/vcl/Component.h"
+#include "platform/vcl/Picture.h"
 
 namespace vcl {
 
@@ -30,6 +31,11 @@ public:
 
     TForm* MainForm() const { return mainForm_; }
 
+    // The program's icon, shown by every window that has none of its own (the dialogs, the
+    // message boxes, the help window): the main form's icon unless the program sets another.
+    TIcon& Icon() { return icon_; }
+    void IconChanged();
+
     // The form's reference is set before its constructor runs; the first form becomes the main
     // form. When construction fails the reference is null again and the error passes on.
     template <class T>
@@ -46,6 +52,7 @@ public:
         }
         if (!mainForm_) {
             mainForm_ = reference;
+            MainFormCreated();
             reference->Handle();
             reference->PrepareFrame();
         }
@@ -72,6 +79,9 @@ public:
     void FormDestroyed(TForm* form);
 
 private:
+    void MainFormCreated();
+
+    TIcon icon_;
     std::string title_;
     std::string helpFile_;
     TForm* mainForm_ = nullptr;
