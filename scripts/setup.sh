@@ -40,6 +40,12 @@ packages=(
   xdotool
   x11-utils
   imagemagick
+  # end-to-end tests: a desktop session's D-Bus session bus and accessibility bus; the accessibility
+  # tree read as a screen reader reads it
+  dbus-daemon
+  dbus-bin
+  at-spi2-core
+  python3-pyatspi
   # the desktop entry's check; libwmf's wmf2gd and its fonts for the metafile benchmark
   desktop-file-utils
   libwmf-bin

@@ -19,6 +19,7 @@
 #include <xcb/xcb.h>
 
 #include "platform/vcl/BitmapFaces.h"
+#include "platform/vcl/DisplayNativeInterface.h"
 #include "platform/vcl/FaceDatabase.h"
 #include "platform/vcl/PaletteBackingStore.h"
 #include "platform/vcl/PaletteColormap.h"
@@ -40,11 +41,12 @@ std::optional<QByteArray>& Replaced()
     return replaced;
 }
 
-// Everything goes to Qt's X11 integration except the font database and the backing stores of
-// 8-bit windows.
+// Everything goes to Qt's X11 integration except the font database, the backing stores of 8-bit
+// windows and the native interface (see DisplayNativeInterface.h).
 class DisplayIntegration : public QPlatformIntegration {
 public:
-    explicit DisplayIntegration(std::unique_ptr<QPlatformIntegration> x11) : x11_(std::move(x11)), fonts_(MakeFaceDatabase())
+    explicit DisplayIntegration(std::unique_ptr<QPlatformIntegration> x11)
+        : x11_(std::move(x11)), native_(std::make_unique<DisplayNativeInterface>(x11_->nativeInterface())), fonts_(MakeFaceDatabase())
     {
         LeaveStrikesToFontDatabase();
     }
@@ -93,7 +95,7 @@ public:
 #if QT_CONFIG(accessibility)
     QPlatformAccessibility* accessibility() const override { return accessibilityStarted ? x11_->accessibility() : nullptr; }
 #endif
-    QPlatformNativeInterface* nativeInterface() const override { return x11_->nativeInterface(); }
+    QPlatformNativeInterface* nativeInterface() const override { return native_.get(); }
     QPlatformServices* services() const override { return x11_->services(); }
     QVariant styleHint(StyleHint hint) const override { return x11_->styleHint(hint); }
     Qt::WindowState defaultWindowState(Qt::WindowFlags flags) const override { return x11_->defaultWindowState(flags); }
@@ -130,6 +132,7 @@ private:
     }
 
     std::unique_ptr<QPlatformIntegration> x11_;
+    std::unique_ptr<DisplayNativeInterface> native_;
     std::unique_ptr<QPlatformFontDatabase> fonts_;
     mutable std::unique_ptr<PaletteColormaps> colormaps_;
 };

@@ -1,5 +1,6 @@
-# Shared steps of the end-to-end tests: a private X server with a window manager, the program
-# started with a temporary home, windows found by title, clicks and screenshots.
+# Shared steps of the end-to-end tests: a private desktop session (an X server, a window manager, a
+# D-Bus session bus with the accessibility bus that desktops start), the program started with a
+# temporary home, windows found by title, clicks and screenshots.
 #
 # Nothing here sleeps for a fixed time to let the program catch up: every step waits for what it
 # needs (a window, a title, a pixel) up to a timeout. Timeouts are generous so that the tests pass
@@ -15,6 +16,9 @@ E2E_FORMS="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../forms" && pwd)"
 mkdir -p "$E2E_ARTIFACTS"
 
 E2E_MAIN_PID=$BASHPID
+
+# The developer's own session bus is never the test's: each display gets a bus of its own.
+unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
 
 # Ends what this shell started. A subshell that starts servers of its own, such as a test's
 # "( start_x ... )" at another depth, does not inherit the EXIT trap: start_x sets it again there,
@@ -57,7 +61,33 @@ start_x() {
   openbox >"$E2E_TMP/openbox.log" 2>&1 &
   E2E_PIDS+=($!)
   poll "$E2E_TIMEOUT" window_manager_running || fail "openbox did not start: $(cat "$E2E_TMP/openbox.log")"
+  start_session_bus
 }
+
+# Starts a D-Bus session bus for the display, as a desktop session does when one logs in (the same
+# configuration that dbus-run-session uses), and on it the accessibility bus, which desktops start
+# at log-in as well (at-spi2-core's autostart entry). Every program started later talks to this
+# bus; a missing bus or accessibility service fails the test. With E2E_SCREEN_READER=1 a screen
+# reader is announced as running, which turns the toolkit's accessibility bridge on.
+start_session_bus() {
+  export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  rm -f "$E2E_TMP/bus"
+  dbus-daemon --session --nofork --print-address=3 3>"$E2E_TMP/bus" >"$E2E_TMP/dbus.log" 2>&1 &
+  E2E_PIDS+=($!)
+  poll "$E2E_TIMEOUT" grep -qs . "$E2E_TMP/bus" || fail "no session bus: $(cat "$E2E_TMP/dbus.log")"
+  DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$E2E_TMP/bus")"
+  export DBUS_SESSION_BUS_ADDRESS
+  dbus-update-activation-environment DISPLAY XDG_RUNTIME_DIR || fail "the session bus took no environment"
+  a11y_bus_call org.a11y.Bus.GetAddress >/dev/null || fail "no accessibility bus: $(cat "$E2E_TMP/dbus.log")"
+  if [ "${E2E_SCREEN_READER:-0}" = 1 ]; then
+    a11y_bus_call org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:ScreenReaderEnabled variant:boolean:true >/dev/null ||
+      fail "the accessibility bus did not take the screen reader's state"
+  fi
+}
+
+# Calls a method of the accessibility bus's launcher on the session bus; prints the reply.
+a11y_bus_call() { dbus-send --session --print-reply --reply-timeout=$((E2E_TIMEOUT * 1000)) --dest=org.a11y.Bus /org/a11y/bus "$@"; }
 
 # A window manager announces itself through _NET_SUPPORTING_WM_CHECK on the root window.
 window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
