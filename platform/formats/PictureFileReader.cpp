@@ -115,39 +115,6 @@ void releaseMappedPages(std::span<const std::uint8_t> part)
         ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
 
-// Maps size bytes of fd read-only, at an address one page past a 2 MiB boundary. The page cache
-// holds a large file in folios of up to 2 MiB, and the kernel maps a whole folio at the first read
-// of it when the folio fits in one page table: a band of rows decoded on each worker thread then
-// had up to 2 MiB of the file mapped ahead of its reads (a 1-bit 8192 x 8192 bitmap held 7 MiB of
-// its 8 MiB file at once). Shifted by a page, no folio of 8 KiB or more lines up with a page table
-// and the kernel maps the file near the reads only, as it does in small pages, where the release
-// behind the decoder keeps it small. MAP_FAILED when the file cannot be mapped.
-void* mapShifted(int fd, std::size_t size)
-{
-    static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    constexpr std::size_t table = 2u << 20;
-    if (size > SIZE_MAX - 2 * table)
-        return MAP_FAILED;
-    const std::size_t reserved = size + 2 * table;
-    void* reservation = ::mmap(nullptr, reserved, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (reservation == MAP_FAILED)
-        return ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    const auto start = reinterpret_cast<std::uintptr_t>(reservation);
-    const std::uintptr_t at = (start + table - 1) / table * table + page;
-    void* mapped = ::mmap(reinterpret_cast<void*>(at), size, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0);
-    if (mapped == MAP_FAILED) {
-        ::munmap(reservation, reserved);
-        return MAP_FAILED;
-    }
-    // The reservation's rest, before and after the mapping, goes.
-    const std::uintptr_t end = at + (size + page - 1) / page * page;
-    if (at > start)
-        ::munmap(reservation, at - start);
-    if (start + reserved > end)
-        ::munmap(reinterpret_cast<void*>(end), start + reserved - end);
-    return mapped;
-}
-
 std::function<void(const std::string&)>& openedHook()
 {
     static std::function<void(const std::string&)> hook;
@@ -224,7 +191,12 @@ std::optional<Error> readPictureFile(const std::string& hostPath, std::string_vi
     GuardedRange range{nullptr, 0};
     std::optional<GuardScope> guard;
     if (size > 0) {
-        if (void* mapped = mapShifted(fd.Get(), static_cast<std::size_t>(size)); mapped != MAP_FAILED) {
+        // Mapped where the system chooses. Placed a page past a 2 MiB boundary, so that no large
+        // folio of the page cache lined up with a page table, the pages released behind the
+        // decoder stayed mapped: a 16000 x 16000 24-bit bitmap held 100 MB of its 768 MB file at
+        // once, against 25 MB so.
+        if (void* mapped = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, fd.Get(), 0);
+            mapped != MAP_FAILED) {
             mapping.emplace(mapped, size);
             // Where huge pages may back the mapping, a read maps up to 2 MiB of the file around
             // it at once; with a band of rows decoded on each worker thread, that is some 14 MiB
