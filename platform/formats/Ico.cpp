@@ -39,19 +39,20 @@ int bitCountOf(std::span<const std::uint8_t> data)
     return header.isError() ? -1 : header.value().bitCount;
 }
 
-ErrorOr<QImage> decodeEntry(std::span<const std::uint8_t> data, const Limits& limits)
+ErrorOr<QImage> decodeEntry(std::span<const std::uint8_t> data, const Limits& limits, const ConsumedBytes& consumed)
 {
     if (isPng(data))
         return decodeEmbeddedImage(data, EmbeddedFormat::Png, limits);
     DibOptions options;
     options.iconEntry = true;
     options.limits = limits;
+    options.consumed = consumed;
     return decodeDib(data, options);
 }
 
 } // namespace
 
-ErrorOr<QImage> decodeIcoFile(std::span<const std::uint8_t> bytes, const Limits& limits)
+ErrorOr<QImage> decodeIcoFile(std::span<const std::uint8_t> bytes, const Limits& limits, const ConsumedBytes& consumed)
 {
     const DibReader reader(bytes);
     if (!reader.has(0, directoryHeaderSize))
@@ -90,7 +91,7 @@ ErrorOr<QImage> decodeIcoFile(std::span<const std::uint8_t> bytes, const Limits&
             chosenData = bytes.subspan(offset);
         }
     }
-    auto image = decodeEntry(chosenData, limits);
+    auto image = decodeEntry(chosenData, limits, consumed);
     if (image.isError())
         return Error("ICO entry " + std::to_string(chosen + 1) + ": " + image.error().message());
     return image;

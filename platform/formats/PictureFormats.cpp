@@ -15,9 +15,9 @@ ErrorOr<QImage> decodeBitmap(std::span<const std::uint8_t> bytes, const Limits& 
     return decodeBmpFile(bytes, limits, consumed);
 }
 
-ErrorOr<QImage> decodeIcon(std::span<const std::uint8_t> bytes, const Limits& limits, const ConsumedBytes&)
+ErrorOr<QImage> decodeIcon(std::span<const std::uint8_t> bytes, const Limits& limits, const ConsumedBytes& consumed)
 {
-    return decodeIcoFile(bytes, limits);
+    return decodeIcoFile(bytes, limits, consumed);
 }
 
 ErrorOr<QImage> decodeMetafile(std::span<const std::uint8_t> bytes, const Limits& limits, const ConsumedBytes&)

@@ -107,7 +107,12 @@ void TIcon::Draw(QPainter& painter, const QRect& target) const
 
 void TIcon::LoadFromBytes(std::span<const std::uint8_t> bytes)
 {
-    auto decoded = formats::decodeIcoFile(bytes);
+    LoadFromFileBytes(bytes, {});
+}
+
+void TIcon::LoadFromFileBytes(std::span<const std::uint8_t> bytes, const formats::ConsumedBytes& consumed)
+{
+    auto decoded = formats::decodeIcoFile(bytes, formats::defaultLimits(), consumed);
     if (decoded.isError())
         throw EInvalidGraphic("Icon image is not valid", decoded.error().message());
     image_ = decoded.release();

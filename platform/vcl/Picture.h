@@ -86,6 +86,9 @@ public:
     void LoadFromBytes(std::span<const std::uint8_t> bytes) override;
     std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TIcon>(*this); }
 
+protected:
+    void LoadFromFileBytes(std::span<const std::uint8_t> bytes, const formats::ConsumedBytes& consumed) override;
+
 private:
     QImage image_;
 };
