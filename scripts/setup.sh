@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package that the build, the program, the tests, the benchmark scripts and
-# the README's commands need. scripts/check_packages.sh fails when something they call comes from
-# a package missing here. One package a line, so that additions merge cleanly.
+# the README's commands need; with --bench also the programs that only benchmarks compare against.
+# scripts/check_packages.sh fails when something they call comes from a package missing here. One
+# package a line, so that additions merge cleanly.
 set -euo pipefail
 packages=(
   # build
@@ -17,6 +18,8 @@ packages=(
   libxcb1-dev
   libfontconfig-dev
   libfreetype-dev
+  # pictavo-render's PNG encoder
+  zlib1g-dev
   # the Debian package (scripts/build_package.sh): the checkout's files, the build and its check
   git
   debhelper
@@ -59,7 +62,21 @@ packages=(
   # the package check: shell parser and JSON query
   shfmt
   jq
+  # the thumbnail services the thumbnailer is tried through: Xfce's tumbler and GNOME's
+  # thumbnail factory through Python's introspection
+  tumbler
+  gir1.2-gnomedesktop-3.0
+  python3-gi
 )
+# With --bench also what only the benchmarks compare against, too large for every test run:
+# LibreOffice's converter (soffice) with the drawing module that imports metafiles.
+bench_packages=(
+  libreoffice-core-nogui
+  libreoffice-draw-nogui
+)
+if [ "${1:-}" = --bench ]; then
+  packages+=("${bench_packages[@]}")
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

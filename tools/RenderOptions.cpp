@@ -1,5 +1,6 @@
 #include "tools/RenderOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -38,72 +39,123 @@ RenderOptions Failure(std::string error)
     return options;
 }
 
+// An option that takes a value: "--name VALUE", "--name=VALUE", or for a short one "-n VALUE"
+// and "-nVALUE". Sets value and returns true when arg is that option; an option with its value
+// missing sets missing.
+bool Valued(std::string_view arg, std::string_view name, char shortName, int argc, const char* const* argv, int& i,
+            std::string_view& value, bool& missing)
+{
+    if (arg == name || (shortName && arg.size() == 2 && arg[0] == '-' && arg[1] == shortName)) {
+        if (i + 1 == argc)
+            missing = true;
+        else
+            value = argv[++i];
+        return true;
+    }
+    if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+        value = arg.substr(name.size() + 1);
+        return true;
+    }
+    if (shortName && arg.size() > 2 && arg[0] == '-' && arg[1] == shortName) {
+        value = arg.substr(2);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 RenderOptions ParseRenderOptions(int argc, const char* const* argv)
 {
     RenderOptions options;
-    int files = 0;
+    std::vector<std::string> files;
     bool optionsEnd = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (!optionsEnd && arg == "--") {
+        std::string_view value;
+        bool missing = false;
+        if (optionsEnd || arg == "-" || !arg.starts_with('-')) {
+            if (arg.empty())
+                return Failure("an empty file name");
+            files.emplace_back(arg);
+        } else if (arg == "--") {
             optionsEnd = true;
-        } else if (!optionsEnd && (arg == "--help" || arg == "-h")) {
+        } else if (arg == "--help" || arg == "-h") {
             options.action = RenderOptions::ShowHelp;
             return options;
-        } else if (!optionsEnd && arg == "--version") {
+        } else if (arg == "--version") {
             options.action = RenderOptions::ShowVersion;
             return options;
-        } else if (!optionsEnd && (arg == "--size" || arg.starts_with("--size="))) {
-            std::string_view value;
-            if (arg == "--size") {
-                if (i + 1 == argc)
-                    return Failure("--size needs a size, e.g. --size 256x256");
-                value = argv[++i];
-            } else {
-                value = arg.substr(7);
-            }
+        } else if (arg == "--sync") {
+            options.sync = true;
+        } else if (Valued(arg, "--size", 's', argc, argv, i, value, missing)) {
+            if (missing)
+                return Failure("--size needs a size, e.g. --size 256x256");
             if (!ParseSize(value, options))
                 return Failure("bad size '" + std::string(value) + "': expected WxH or N, each from 1 to " + std::to_string(kMaxSide));
-        } else if (!optionsEnd && arg.size() > 1 && arg[0] == '-') {
-            return Failure("unknown option '" + std::string(arg) + "'");
-        } else if (arg.empty()) {
-            return Failure("an empty file name");
-        } else if (files == 0) {
-            options.input = arg;
-            ++files;
-        } else if (files == 1) {
-            options.output = arg;
-            ++files;
+        } else if (Valued(arg, "--output-dir", 'o', argc, argv, i, value, missing)) {
+            if (missing || value.empty())
+                return Failure("-o needs a folder, e.g. -o thumbnails");
+            options.outputDir = value;
+        } else if (Valued(arg, "--format", 'f', argc, argv, i, value, missing)) {
+            if (missing || value.empty())
+                return Failure("--format needs a format, e.g. --format png");
+            options.format = value;
+            std::transform(options.format.begin(), options.format.end(), options.format.begin(),
+                           [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
         } else {
-            return Failure("too many file names");
+            return Failure("unknown option '" + std::string(arg) + "'");
         }
     }
-    if (files == 0)
+    if (files.empty())
         return Failure("no picture file given");
+    if (options.outputDir.empty()) {
+        if (files.size() > 2)
+            return Failure("too many file names: give -o DIR to write each of many pictures into DIR");
+        options.inputs = {files[0]};
+        if (files.size() == 2)
+            options.output = files[1];
+    } else {
+        if (std::find(files.begin(), files.end(), "-") != files.end())
+            return Failure("standard input (-) has no name to write under -o: pictavo-render - OUT");
+        options.inputs = std::move(files);
+    }
     return options;
 }
 
 std::string RenderUsageText()
 {
-    return "Usage: pictavo-render [--size WxH] FILE [OUT]\n"
-           "Decodes a Windows bitmap (.bmp, .dib), icon (.ico, .cur) or metafile (.wmf) the way\n"
-           "Pictavo does, prints the size of the picture it made as \"W x H\" and, when OUT is\n"
-           "given, writes the picture there.\n"
+    return "Usage: pictavo-render [OPTIONS] FILE [OUT]\n"
+           "       pictavo-render [OPTIONS] -o DIR FILE...\n"
+           "Decodes Windows bitmaps (.bmp, .dib), icons (.ico, .cur) and metafiles (.wmf) the\n"
+           "way Pictavo does. With one FILE, prints the size of the picture it made as \"W x H\"\n"
+           "and, when OUT is given, writes the picture there. With -o, writes each FILE into\n"
+           "DIR as its name with the format's extension in place of its own (DIR/bird.png for\n"
+           "bird.bmp) and prints \"OUT: W x H\" for each picture written; the pictures are drawn\n"
+           "at the same time, and one that fails does not stop the others.\n"
            "\n"
-           "  --size WxH  fit the picture into W x H, keeping its aspect ratio: a metafile is\n"
-           "              drawn at that size, a larger bitmap or icon is scaled down (a smaller\n"
-           "              one keeps its size). --size N is N x N, as a thumbnailer asks.\n"
-           "  --help      print this text and exit\n"
-           "  --version   print the version and exit\n"
+           "  -s, --size WxH       fit the picture into W x H, keeping its aspect ratio: a\n"
+           "                       metafile is drawn at that size, a larger bitmap or icon is\n"
+           "                       scaled down (a smaller one keeps its size). --size N is\n"
+           "                       N x N, as a thumbnailer asks.\n"
+           "  -o, --output-dir DIR write every FILE into DIR, which must exist\n"
+           "  -f, --format FORMAT  the output format (png, bmp, jpg, ...): under -o, PNG when\n"
+           "                       not given; otherwise OUT's extension when not given\n"
+           "      --sync           return only once each output is on the disk\n"
+           "  -h, --help           print this text and exit\n"
+           "      --version        print the version and exit\n"
            "\n"
-           "FILE's extension chooses the decoder; a file whose extension names no picture is\n"
-           "taken by its first bytes. OUT's extension chooses the output format, through Qt's\n"
-           "image writers: .png, .bmp, .jpg or .jpeg, .webp (with Qt's WebP plugin) and the\n"
-           "others Qt lists; an extension with no writer is an error, a name without one gets\n"
-           "PNG. Formats without transparency get a white background.\n"
+           "FILE's content chooses the decoder: when it is another kind of picture than its\n"
+           "extension names, a warning says so; a file whose content is no known picture is\n"
+           "read as its extension names. \"-\" as FILE is standard input, as OUT standard\n"
+           "output (PNG unless --format says otherwise; no size is printed then). The formats\n"
+           "are Qt's image writers: png, bmp, jpg or jpeg, webp (with Qt's WebP plugin) and\n"
+           "the others Qt lists; an extension with no writer is an error, a name without one\n"
+           "gets PNG. Formats without transparency get a white background. OUT is written in\n"
+           "place, so that a program holding it open reads the picture; a failed write leaves\n"
+           "no part of a picture there.\n"
            "\n"
-           "Exit status: 0 done; 1 the picture could not be read or the output not written\n"
-           "(the reason goes to standard error); 2 a wrong command line.\n";
+           "Exit status: 0 done; 1 a picture could not be read or an output not written (the\n"
+           "reasons go to standard error, each line starting \"pictavo-render: \"); 2 a wrong\n"
+           "command line.\n";
 }

@@ -28,14 +28,24 @@ ErrorOr<QImage> decodeMetafile(std::span<const std::uint8_t> bytes, const Limits
     return picture.value().render();
 }
 
+using namespace std::string_view_literals;
+
+// A bitmap file's type "BM"; an icon directory's reserved 0 and type 1 (icon) or 2 (cursor);
+// a metafile's placeable key, or the plain header's type (1 in memory, 2 on disk) and size in
+// words (9). All little-endian.
+constexpr std::array kBitmapSignatures{"BM"sv, ""sv, ""sv};
+constexpr std::array kIconSignatures{"\0\0\1\0"sv, ""sv, ""sv};
+constexpr std::array kCursorSignatures{"\0\0\2\0"sv, ""sv, ""sv};
+constexpr std::array kMetafileSignatures{"\xD7\xCD\xC6\x9A"sv, "\1\0\x09\0"sv, "\2\0\x09\0"sv};
+
 // .DIB is the other name Windows gives a bitmap file; a cursor file is an icon file of type 2,
 // which the icon decoder reads.
 constexpr std::array kFormats{
-    PictureFormat{".BMP", PictureKind::Bitmap, decodeBitmap},
-    PictureFormat{".DIB", PictureKind::Bitmap, decodeBitmap},
-    PictureFormat{".ICO", PictureKind::Icon, decodeIcon},
-    PictureFormat{".CUR", PictureKind::Icon, decodeIcon},
-    PictureFormat{".WMF", PictureKind::Metafile, decodeMetafile},
+    PictureFormat{".BMP", PictureKind::Bitmap, decodeBitmap, kBitmapSignatures},
+    PictureFormat{".DIB", PictureKind::Bitmap, decodeBitmap, kBitmapSignatures},
+    PictureFormat{".ICO", PictureKind::Icon, decodeIcon, kIconSignatures},
+    PictureFormat{".CUR", PictureKind::Icon, decodeIcon, kCursorSignatures},
+    PictureFormat{".WMF", PictureKind::Metafile, decodeMetafile, kMetafileSignatures},
 };
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -61,6 +71,16 @@ const PictureFormat* pictureFormatOf(std::string_view path)
     const auto found = std::find_if(kFormats.begin(), kFormats.end(),
                                     [&](const PictureFormat& format) { return format.extension == ext; });
     return found == kFormats.end() ? nullptr : &*found;
+}
+
+const PictureFormat* pictureFormatOfContent(std::span<const std::uint8_t> bytes)
+{
+    const std::string_view start(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    for (const PictureFormat& format : kFormats)
+        for (std::string_view signature : format.signatures)
+            if (!signature.empty() && start.starts_with(signature))
+                return &format;
+    return nullptr;
 }
 
 std::string pictureExtensionList()

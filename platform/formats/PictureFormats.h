@@ -2,6 +2,7 @@
 // The picture kinds that Pictavo reads, chosen by a file's extension, and the one way to read a
 // picture file's bytes. The program's pictures and pictavo-render both use these, so that a file
 // loads the same way in both.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -25,6 +26,8 @@ struct PictureFormat {
     PictureKind kind;
     // Decodes a whole file to an image at the picture's natural size.
     ErrorOr<QImage> (*decode)(std::span<const std::uint8_t> bytes, const Limits& limits, const ConsumedBytes& consumed);
+    // The first bytes that a file of this kind starts with, any one of them; unused ones empty.
+    std::array<std::string_view, 3> signatures;
 };
 
 // Every extension that names a picture, one row each.
@@ -36,6 +39,10 @@ std::string pictureExtension(std::string_view path);
 
 // The format that the path's extension names; null when it names none.
 const PictureFormat* pictureFormatOf(std::string_view path);
+
+// The first format, in the table's order, whose signature the bytes start with; null when none
+// does. Of two names for one format (.BMP and .DIB) the first is found.
+const PictureFormat* pictureFormatOfContent(std::span<const std::uint8_t> bytes);
 
 // The extensions of the table, in lower case, for a message: ".bmp, .dib, .ico, .cur or .wmf".
 std::string pictureExtensionList();

@@ -51,6 +51,35 @@ TEST(PictureFormats, TheExtensionOfTheLastNameChoosesTheKind)
     EXPECT_EQ(formats::pictureExtensionList(), ".bmp, .dib, .ico, .cur or .wmf");
 }
 
+// The first bytes name the kind; what is too short or unknown names none.
+TEST(PictureFormats, TheFirstBytesNameTheKind)
+{
+    using namespace std::string_literals;
+    struct Case {
+        std::string start;
+        const char* extension;  // of the row found, "" for none
+    };
+    const Case cases[] = {
+        {"BM\x36\0\0\0"s, ".BMP"},
+        {"\0\0\1\0\1\0"s, ".ICO"},
+        {"\0\0\2\0\1\0"s, ".CUR"},
+        {"\xD7\xCD\xC6\x9A\0\0"s, ".WMF"},
+        {"\1\0\x09\0\0\x03"s, ".WMF"},
+        {"\2\0\x09\0\0\x03"s, ".WMF"},
+        {"B"s, ""},
+        {"\0\0\1"s, ""},
+        {"\0\0\3\0"s, ""},
+        {"\x89PNG\r\n"s, ""},
+        {""s, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.start));
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.start.data());
+        const formats::PictureFormat* format = formats::pictureFormatOfContent({bytes, c.start.size()});
+        EXPECT_EQ(format ? std::string(format->extension) : "", c.extension);
+    }
+}
+
 class PictureFileReader : public ::testing::Test {
 protected:
     void SetUp() override
