@@ -99,8 +99,14 @@ public:
     QPlatformServices* services() const override { return x11_->services(); }
     QVariant styleHint(StyleHint hint) const override { return x11_->styleHint(hint); }
     Qt::WindowState defaultWindowState(Qt::WindowFlags flags) const override { return x11_->defaultWindowState(flags); }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
+    // The keyboard's questions go to the key mapper; the integration's own hooks for them became
+    // protected, and Qt's default key mapper would answer them without the X server.
+    QPlatformKeyMapper* keyMapper() const override { return x11_->keyMapper(); }
+#else
     Qt::KeyboardModifiers queryKeyboardModifiers() const override { return x11_->queryKeyboardModifiers(); }
     QList<int> possibleKeys(const QKeyEvent* event) const override { return x11_->possibleKeys(event); }
+#endif
     QStringList themeNames() const override { return x11_->themeNames(); }
     QPlatformTheme* createPlatformTheme(const QString& name) const override { return x11_->createPlatformTheme(name); }
     QPlatformOffscreenSurface* createPlatformOffscreenSurface(QOffscreenSurface* surface) const override
@@ -115,6 +121,9 @@ public:
 #endif
     void sync() override { x11_->sync(); }
     void setApplicationIcon(const QIcon& icon) const override { x11_->setApplicationIcon(icon); }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    void setApplicationBadge(qint64 number) override { x11_->setApplicationBadge(number); }
+#endif
     void beep() const override { x11_->beep(); }
     void quit() const override { x11_->quit(); }
 #if QT_CONFIG(vulkan)
