@@ -63,8 +63,10 @@ packages=(
   shfmt
   jq
   # the thumbnail services the thumbnailer is tried through: Xfce's tumbler and GNOME's
-  # thumbnail factory through Python's introspection
+  # thumbnail factory through Python's introspection; bubblewrap, which the factory's sandbox
+  # needs, gives the test the installed tree under /usr/local in a namespace of its own
   tumbler
+  bubblewrap
   gir1.2-gnomedesktop-3.0
   python3-gi
 )
