@@ -23,27 +23,16 @@
 #include "forms/ViewWin.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Drives.h"
-#include "tests/formats/WmfBuilder.h"
+#include "bench/BigMetafile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int kSide = 8000;
+constexpr int kSide = bench::bigMetafileSide;
 
-// Rectangles, ellipses and lines in a few pens and brushes across the whole picture.
 void WriteMetafile(const fs::path& path)
 {
-    wmfbuilder::WmfBuilder b;
-    b.placeable(0, 0, kSide, kSide, 96).setWindowOrg(0, 0).setWindowExt(kSide, kSide);
-    b.createPen(0, 1, wmfbuilder::rgb(0, 0, 0)).createBrush(0, wmfbuilder::rgb(200, 220, 90)).selectObject(0).selectObject(1);
-    std::uint32_t state = 1;
-    auto next = [&](int range) { return int((state = state * 1664525u + 1013904223u) >> 8) % range; };
-    for (int i = 0; i < 33330; ++i) {
-        const int x = next(kSide - 200), y = next(kSide - 200);
-        b.rectangle(x, y, x + next(200), y + next(200)).ellipse(x, y, x + next(150), y + next(150));
-        b.lineTo(next(kSide), next(kSide));
-    }
-    const wmfbuilder::Bytes bytes = b.build();
+    const wmfbuilder::Bytes bytes = bench::BigMetafile();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 

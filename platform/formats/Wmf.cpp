@@ -171,8 +171,19 @@ ErrorOr<WmfPicture> WmfPicture::parse(std::span<const std::uint8_t> bytes, const
         return Error("Metafile has an empty frame");
     if (!budget.take(std::uint64_t(w) * std::uint64_t(h) * 4))
         return Error("Metafile is too large: " + std::to_string(w) + " x " + std::to_string(h));
-    if (auto failure = Player(*data, budget).check(QSize(w, h)))
+    // The check plays every record at the natural size anyway: it notes where each one draws.
+    std::optional<RecordIndex::Builder> indexing;
+    if (RecordIndex::worthIndexing(QSize(w, h), data->records.size()))
+        indexing.emplace(QSize(w, h), data->records.size());
+    if (auto failure = Player(*data, budget).check(QSize(w, h), indexing ? &*indexing : nullptr))
         return *failure;
+    // Without the memory for it, the picture is drawn in parts all the same, each playing every
+    // record.
+    if (indexing) {
+        auto index = std::make_shared<RecordIndex>(indexing->finish());
+        if (budget.take(index->bytes()))
+            data->index = std::move(index);
+    }
 
     WmfPicture picture;
     picture.data_ = std::move(data);
@@ -200,6 +211,8 @@ std::uint64_t WmfPicture::memory() const
     std::uint64_t bytes = data_->bytes.capacity() + data_->records.capacity() * sizeof(Record);
     for (const QImage& bitmap : data_->bitmaps)
         bytes += std::uint64_t(bitmap.sizeInBytes());
+    if (data_->index)
+        bytes += data_->index->bytes();
     return bytes;
 }
 
@@ -210,6 +223,27 @@ void WmfPicture::play(QPainter& painter, const QRectF& target) const
     painter.save();
     Player(*data_).play(painter, target.normalized(), QSize(width_, height_));
     painter.restore();
+}
+
+bool WmfPicture::play(QPainter& painter, const QRectF& target, const RecordIndex* index, const CancelToken* cancel) const
+{
+    if (!data_ || target.isEmpty())
+        return true;
+    painter.save();
+    const bool whole = Player(*data_).play(painter, target.normalized(), QSize(width_, height_), index, cancel);
+    painter.restore();
+    return whole;
+}
+
+std::shared_ptr<const RecordIndex> WmfPicture::index(QSize size) const
+{
+    if (!data_ || size.isEmpty())
+        return nullptr;
+    if (size == QSize(width_, height_))
+        return data_->index;
+    if (!RecordIndex::worthIndexing(size, data_->records.size()))
+        return nullptr;
+    return std::make_shared<RecordIndex>(Player(*data_).index(size, QSize(width_, height_)));
 }
 
 bool WmfPicture::readsDestination() const

@@ -14,6 +14,11 @@
 
 namespace formats {
 
+class CancelToken;
+namespace wmf {
+class RecordIndex;
+}
+
 class WmfPicture {
 public:
     // The picture's size in pixels at 96 per inch: from the placeable header's bounding box and
@@ -23,6 +28,15 @@ public:
 
     // Plays the records so that the picture's frame fills target.
     void play(QPainter& painter, const QRectF& target) const;
+    // The same for a part of the picture, the painter clipped to it: with the index of target's
+    // size (and target at the origin), only the records that reach the clip; stopped between
+    // records, or within long ones, once cancel is raised, and false then.
+    bool play(QPainter& painter, const QRectF& target, const wmf::RecordIndex* index, const CancelToken* cancel) const;
+
+    // Where the records draw when the picture fills size, for playing it in parts: the one made
+    // while parsing for the natural size, or else made now by a playback that draws nothing;
+    // null for a picture too small to gain from one.
+    std::shared_ptr<const wmf::RecordIndex> index(QSize size) const;
 
     // The bytes the parsed picture keeps: the file's, its records and its decoded bitmaps.
     std::uint64_t memory() const;

@@ -2,12 +2,14 @@
 // What parsing keeps of a metafile: its bytes, the list of its records, and the frame that a
 // player maps onto its target.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <QImage>
 #include <QRectF>
 
 #include "platform/formats/Wmf.h"
+#include "platform/formats/WmfRecordIndex.h"
 #include "platform/formats/WmfRecords.h"
 
 namespace formats {
@@ -20,6 +22,7 @@ struct WmfPicture::Data {
     QRectF frame;
     std::vector<QImage> bitmaps;  // of the records that carry one, decoded once
     bool readsDestination = false;  // see WmfPicture::readsDestination
+    std::shared_ptr<const wmf::RecordIndex> index;  // at the natural size, when worth one
 
     wmf::Params params(const wmf::Record& record) const
     {

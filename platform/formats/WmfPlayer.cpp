@@ -39,11 +39,23 @@ Player::Player(const WmfPicture::Data& data) : data_(data) {}
 
 Player::Player(WmfPicture::Data& data, MemoryBudget& budget) : data_(data), parsing_(&data), budget_(&budget) {}
 
-void Player::play(QPainter& painter, const QRectF& target, QSize natural)
+DeviceContext Player::initialContext(QSize natural, const QRectF& target) const
+{
+    DeviceContext initial;
+    initial.mapping.windowOrg = data_.frame.topLeft();
+    initial.mapping.windowExt = {data_.frame.width(), data_.frame.height()};
+    initial.mapping.viewportExt = {double(natural.width()), double(natural.height())};
+    initial.mapping.deviceScale = {target.width() / natural.width(), target.height() / natural.height()};
+    initial.mapping.deviceOrigin = target.topLeft();
+    return initial;
+}
+
+bool Player::play(QPainter& painter, const QRectF& target, QSize natural, const RecordIndex* index, const CancelToken* cancel)
 {
     mode_ = Mode::Draw;
     painter_ = &painter;
     target_ = target;
+    cancel_ = cancel;
     callerClipped_ = painter.hasClipping();
     if (callerClipped_) {
         callerClip_ = painter.clipPath();
@@ -54,16 +66,32 @@ void Player::play(QPainter& painter, const QRectF& target, QSize natural)
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
 
-    DeviceContext initial;
-    initial.mapping.windowOrg = data_.frame.topLeft();
-    initial.mapping.windowExt = {data_.frame.width(), data_.frame.height()};
-    initial.mapping.viewportExt = {double(natural.width()), double(natural.height())};
-    initial.mapping.deviceScale = {target.width() / natural.width(), target.height() / natural.height()};
-    initial.mapping.deviceOrigin = target.topLeft();
+    // The index holds for its own size only, with the picture's corner at the device's.
+    std::optional<std::vector<std::uint32_t>> only;
+    if (index && callerClipped_ && index->size() == target.size().toSize() && target.topLeft() == QPointF()
+        && QSizeF(index->size()) == target.size()) {
+        index_ = index;
+        only = index->recordsFor(callerBounds_.toAlignedRect());
+    }
     surface_ = PixelSurface::of(painter);
-    run(initial);
+    run(initialContext(natural, target), only ? &*only : nullptr);
     surface_.reset();
     painter_ = nullptr;
+    index_ = nullptr;
+    const bool whole = !cancelled();
+    cancel_ = nullptr;
+    return whole;
+}
+
+RecordIndex Player::index(QSize size, QSize natural)
+{
+    mode_ = Mode::Index;
+    target_ = QRectF(QPointF(), QSizeF(size));
+    RecordIndex::Builder builder(size, data_.records.size());
+    indexing_ = &builder;
+    run(initialContext(natural, target_));
+    indexing_ = nullptr;
+    return builder.finish();
 }
 
 ErrorOr<QRectF> Player::measure()
@@ -79,8 +107,9 @@ ErrorOr<QRectF> Player::measure()
     return measured_.value_or(QRectF());
 }
 
-std::optional<Error> Player::check(QSize natural)
+std::optional<Error> Player::check(QSize natural, RecordIndex::Builder* indexing)
 {
+    indexing_ = indexing;
     mode_ = Mode::Check;
     target_ = QRectF(QPointF(), QSizeF(natural));
     std::uint64_t area = std::uint64_t(natural.width()) * std::uint64_t(natural.height());
@@ -90,10 +119,11 @@ std::optional<Error> Player::check(QSize natural)
     initial.mapping.windowExt = {data_.frame.width(), data_.frame.height()};
     initial.mapping.viewportExt = {double(natural.width()), double(natural.height())};
     run(initial);
+    indexing_ = nullptr;
     return failure_;
 }
 
-void Player::run(DeviceContext initial)
+void Player::run(DeviceContext initial, const std::vector<std::uint32_t>* only)
 {
     dc_ = std::move(initial);
     saved_.clear();
@@ -103,10 +133,20 @@ void Player::run(DeviceContext initial)
     failure_.reset();
     shapeState_.reset();
     held_ = 0;
-    for (current_ = 0; current_ < data_.records.size() && !failure_; ++current_) {
+    const std::size_t count = only ? only->size() : data_.records.size();
+    for (std::size_t n = 0; n < count && !failure_ && !cancelled(); ++n) {
+        current_ = only ? (*only)[n] : n;
         const Record& record = data_.records[current_];
         if (!spend(workPerRecord / 4))
             break;
+        if (indexing_)
+            indexing_->begin(current_, record, dc_.position);
+        // The lines and text that the part leaves out moved the current position on; where a
+        // record reads it, it starts from where a whole playback had it.
+        if (index_ && (record.function == META_LINETO || record.function == META_TEXTOUT || record.function == META_EXTTEXTOUT)) {
+            if (auto position = index_->positionBefore(std::uint32_t(current_)))
+                dc_.position = *position;
+        }
         if (!record.wellFormed) {
             if (createsObject(record.function))
                 createObject(record, Params({}));
@@ -179,7 +219,7 @@ int Player::penWidth() const
 
 bool Player::spend(std::uint64_t cost)
 {
-    if (mode_ == Mode::Draw)
+    if (mode_ == Mode::Draw || mode_ == Mode::Index)
         return true;
     if (cost >= workLeft_) {
         fail("Metafile is too complex to draw: its records take more work than a picture of its size needs");
@@ -193,6 +233,14 @@ bool Player::admit(const QRectF& bounds, std::uint64_t extraWork, bool countArea
 {
     if (mode_ == Mode::Draw)
         return true;
+    if (indexing_) {
+        // Two pixels more each side than the figures' own reach, and a whole pen: what a part
+        // plays must hold everything that may draw there.
+        const double margin = 2 + ((dc_.pen.style & PS_STYLE_MASK) == PS_NULL ? 0 : penWidth());
+        indexing_->note(bounds.normalized().adjusted(-margin, -margin, margin, margin));
+    }
+    if (mode_ == Mode::Index)
+        return false;
     std::uint64_t cost = workPerDrawing;
     if (mode_ == Mode::Measure) {
         if (!bounds.isEmpty() || bounds.width() > 0 || bounds.height() > 0)

@@ -18,6 +18,7 @@
 #include <QRectF>
 #include <QSize>
 
+#include "platform/formats/CancelToken.h"
 #include "platform/formats/ErrorOr.h"
 #include "platform/formats/Limits.h"
 #include "platform/formats/WmfBitmaps.h"
@@ -25,6 +26,7 @@
 #include "platform/formats/WmfDeviceContext.h"
 #include "platform/formats/WmfGlyphs.h"
 #include "platform/formats/WmfRasterOps.h"
+#include "platform/formats/WmfRecordIndex.h"
 #include "platform/formats/WmfSurface.h"
 
 namespace formats::wmf {
@@ -37,8 +39,16 @@ public:
     // the picture holds against budget and the work its records take.
     Player(WmfPicture::Data& data, MemoryBudget& budget);
 
-    // Draws onto painter so that the picture's natural size fills target.
-    void play(QPainter& painter, const QRectF& target, QSize natural);
+    // Draws onto painter so that the picture's natural size fills target. With an index for
+    // target's size (target at the origin) and a clipped painter, only the records that reach
+    // the clip are played. Stops between records, and within long ones, once cancel is raised:
+    // false then, and what was drawn is a part of the picture.
+    bool play(QPainter& painter, const QRectF& target, QSize natural, const RecordIndex* index = nullptr,
+              const CancelToken* cancel = nullptr);
+
+    // Where the records draw when the picture's natural size fills a target of size at the
+    // origin: a playback that draws nothing.
+    RecordIndex index(QSize size, QSize natural);
 
     // The device extent of what the records draw, played in MM_TEXT from the origin; empty when
     // they draw nothing.
@@ -46,10 +56,13 @@ public:
 
     // Why the picture cannot be drawn whole at its natural size: its objects and bitmaps would
     // pass the memory budget, or its drawings would take more work than any picture needs.
-    std::optional<Error> check(QSize natural);
+    // When indexing, notes there where each record draws at the natural size.
+    std::optional<Error> check(QSize natural, RecordIndex::Builder* indexing = nullptr);
 
 private:
-    void run(DeviceContext initial);
+    void run(DeviceContext initial, const std::vector<std::uint32_t>* only = nullptr);
+    DeviceContext initialContext(QSize natural, const QRectF& target) const;
+    bool cancelled() const { return cancel_ && cancel_->cancelled(); }
     void execute(const Record& record, const Params& p);
 
     // Device context and objects.
@@ -156,12 +169,16 @@ private:
     // The current record's bitmap, decoded once while parsing; null when it is malformed.
     const QImage* bitmap(const RecordBitmap& source);
     void blit(std::uint32_t rop, QRectF dest, bool mirrorX, bool mirrorY, const QImage* source, QRectF sourceRect);
+    // One band of rows of a blit onto device (the destination's pixels); combined: whether a mix
+    // of pattern and source is worked out (else the source is copied).
+    void blitBand(const TernaryOp& op, const QRect& device, const QRect& band, bool combined, bool mirrorX, bool mirrorY,
+                  const QImage* source, const QRectF& sourceRect);
 
     // Work is counted in device pixels touched, plus these for each drawing and each font looked up.
     static constexpr std::uint64_t workPerDrawing = 64;
     static constexpr std::uint64_t workPerFont = 4096;
 
-    enum class Mode { Measure, Check, Draw };
+    enum class Mode { Measure, Check, Index, Draw };
 
     const WmfPicture::Data& data_;
     WmfPicture::Data* parsing_ = nullptr;  // while parsing: where decoded bitmaps go
@@ -169,6 +186,9 @@ private:
     Mode mode_ = Mode::Draw;
     std::size_t current_ = 0;              // the record being played
     std::optional<Error> failure_;
+    RecordIndex::Builder* indexing_ = nullptr;  // while noting where records draw
+    const RecordIndex* index_ = nullptr;         // while playing a part of the picture
+    const CancelToken* cancel_ = nullptr;
     QPainter* painter_ = nullptr;  // only when drawing
     QRectF target_;
     std::optional<QRectF> measured_;

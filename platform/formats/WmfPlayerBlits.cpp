@@ -133,7 +133,7 @@ QImage Player::brushImage(const QRect& area) const
 
 void Player::blit(std::uint32_t rop, QRectF dest, bool mirrorX, bool mirrorY, const QImage* source, QRectF sourceRect)
 {
-    auto op = reduceTernary(rop);
+    std::optional<TernaryOp> op = reduceTernary(rop);
     if (!op)  // no named operation is like this; copy what it would have mixed
         op = reduceTernary(source ? SRCCOPY : PATCOPY);
     if (op->usesSource() && (!source || !clipToBitmap(dest, sourceRect, QRectF(source->rect()), mirrorX, mirrorY)))
@@ -152,40 +152,59 @@ void Player::blit(std::uint32_t rop, QRectF dest, bool mirrorX, bool mirrorY, co
         painter_->fillRect(dest, QColor(*op->raster.constant));
         return;
     }
+    if (op->xTable == 0b0000 || op->xTable == 0b1111) {
+        painter_->fillRect(dest, op->xTable ? Qt::white : Qt::black);
+        return;
+    }
     QRect device = dest.toRect();
+    // Only what the caller keeps (a tile) is worked out, in bands of rows, so that a playback
+    // told to stop leaves a large blit between two bands.
     QRect visible = device.intersected(target_.toAlignedRect());
+    // Beyond this, a mix of pattern and source copies the source: decided on the whole picture's
+    // part, so that a tile draws as the whole does.
+    const bool combined = double(visible.width()) * visible.height() <= maxCombinedPixels;
+    if (callerClipped_)
+        visible &= callerBounds_.toAlignedRect();
     if (visible.isEmpty())
         return;
+    constexpr int bandRows = 256;
+    for (int top = visible.top(); top <= visible.bottom() && !cancelled(); top += bandRows) {
+        const QRect band(visible.left(), top, visible.width(), std::min(bandRows, visible.bottom() - top + 1));
+        blitBand(*op, device, band, combined, mirrorX, mirrorY, source, sourceRect);
+    }
+}
+
+void Player::blitBand(const TernaryOp& op, const QRect& device, const QRect& band, bool combined, bool mirrorX,
+                      bool mirrorY, const QImage* source, const QRectF& sourceRect)
+{
     auto stretched = [&] {
-        return stretchBits(*source, sourceRect.toRect(), device.size(), visible.translated(-device.topLeft()), mirrorX,
+        return stretchBits(*source, sourceRect.toRect(), device.size(), band.translated(-device.topLeft()), mirrorX,
                            mirrorY, dc_.stretchMode);
     };
-    switch (op->xTable) {
-    case 0b0000: painter_->fillRect(dest, Qt::black); return;
-    case 0b1111: painter_->fillRect(dest, Qt::white); return;
-    case 0b1100: painter_->drawImage(visible.topLeft(), brushImage(visible)); return;
-    case 0b1010: painter_->drawImage(visible.topLeft(), stretched()); return;
+    switch (op.xTable) {
+    case 0b1100: painter_->drawImage(band.topLeft(), brushImage(band)); return;
+    case 0b1010: painter_->drawImage(band.topLeft(), stretched()); return;
     case 0b0101: {
         QImage inverted = stretched();
         inverted.invertPixels();
-        painter_->drawImage(visible.topLeft(), inverted);
+        painter_->drawImage(band.topLeft(), inverted);
         return;
     }
     default: break;
     }
     // X mixes pattern and source (or is the inverted pattern): worked out pixel by pixel where
     // the destination shows.
-    if (double(visible.width()) * visible.height() > maxCombinedPixels) {
+    if (!combined) {
         if (source)
-            painter_->drawImage(visible.topLeft(), stretched());
+            painter_->drawImage(band.topLeft(), stretched());
         return;
     }
-    QImage pattern = brushImage(visible);
-    QImage mixed(visible.size(), QImage::Format_RGB32);
+    QImage pattern = brushImage(band);
+    QImage mixed(band.size(), QImage::Format_RGB32);
     mixed.fill(Qt::black);
     if (source)
         mixed = stretched();
-    painter_->drawImage(visible.topLeft(), combine(pattern, mixed, op->xTable));
+    painter_->drawImage(band.topLeft(), combine(pattern, mixed, op.xTable));
 }
 
 } // namespace formats::wmf

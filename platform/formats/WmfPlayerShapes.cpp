@@ -147,7 +147,7 @@ QRectF Player::insideFrame(QRectF rect) const
 
 bool Player::admitPath(const QPainterPath& path, bool fill)
 {
-    bool counting = mode_ != Mode::Draw;
+    bool counting = mode_ == Mode::Check || mode_ == Mode::Measure;
     return admitOutline(path.controlPointRect(), std::uint64_t(path.elementCount()), fill || !counting ? 0 : path.length(), fill);
 }
 
@@ -155,7 +155,7 @@ bool Player::admitPath(const QPainterPath& path, bool fill)
 // theirs, one element for each point and for each closing, its length the sum of their sides.
 bool Player::admitPolygons(std::span<const QPolygon> polygons, bool fill)
 {
-    bool measureLength = !fill && mode_ != Mode::Draw;
+    bool measureLength = !fill && (mode_ == Mode::Check || mode_ == Mode::Measure);
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
     std::uint64_t elements = 0;
     double length = 0;

@@ -104,6 +104,15 @@ void Player::drawText(QPointF logicalPoint, std::span<const std::uint8_t> bytes,
         bounds = bounds.intersected(rect);
     if (options & ETO_OPAQUE)
         bounds = bounds.united(rect);
+    if (indexing_) {
+        // Glyphs reach past their cell (italics, accents, the lines): as far as the smoothed
+        // glyphs are looked for around a part.
+        const double reach = std::min(1e6, 2 * std::max<double>(font.pixelSize(), metrics.height()) + 8 * std::abs(averageWidth) + 2);
+        QRectF ink = place.mapRect(box).adjusted(-reach, -reach, reach, reach);
+        if (options & ETO_CLIPPED)
+            ink = ink.intersected(rect);
+        indexing_->note(options & ETO_OPAQUE ? ink.united(rect) : ink);
+    }
     if (!admit(bounds, std::uint64_t(text.size())))
         return;
 

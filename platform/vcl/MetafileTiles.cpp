@@ -129,7 +129,12 @@ void MetafileTiles::Plan(const QRect& shown, QPoint direction)
                 shownEnd_ = queue_.size();
         }
     }
-    std::erase_if(tiles_, [](const auto& entry) { return !entry.second.wanted && !entry.second.drawing; });
+    // The tiles no longer wanted go, and those being drawn stop: nobody waits for them.
+    std::erase_if(tiles_, [](const auto& entry) {
+        if (!entry.second.wanted && entry.second.drawing)
+            entry.second.cancel->cancel();
+        return !entry.second.wanted;
+    });
     PostWork();
 }
 
@@ -145,30 +150,34 @@ bool MetafileTiles::DrawNext(std::unique_lock<std::mutex>& lock)
     if (abandoned_ || next_ >= queue_.size())
         return false;
     const QPoint tile = queue_[next_++];
-    tiles_[KeyOf(tile)].drawing = true;
+    Tile& entry = tiles_[KeyOf(tile)];
+    entry.drawing = true;
+    entry.cancel = std::make_shared<formats::CancelToken>();
+    const std::shared_ptr<formats::CancelToken> cancel = entry.cancel;
     ++drawing_;
     lock.unlock();
     QImage pixels;
     try {
-        pixels = Draw(tile);
+        pixels = Draw(tile, *cancel);
     } catch (...) {
         lock.lock();
-        Store(tile, QImage());
+        Store(tile, cancel.get(), QImage());
         --drawing_;
         drawn_.notify_all();
         throw;
     }
     lock.lock();
-    Store(tile, std::move(pixels));
+    Store(tile, cancel.get(), std::move(pixels));
     --drawing_;
     drawn_.notify_all();
     return true;
 }
 
-void MetafileTiles::Store(QPoint tile, QImage pixels)
+void MetafileTiles::Store(QPoint tile, const formats::CancelToken* drawing, QImage pixels)
 {
     auto kept = tiles_.find(KeyOf(tile));
-    if (kept == tiles_.end())
+    // Gone, or drawn afresh since this drawing was told to stop.
+    if (kept == tiles_.end() || kept->second.cancel.get() != drawing)
         return;
     if (abandoned_ || !kept->second.wanted || pixels.isNull()) {
         tiles_.erase(kept);
@@ -178,7 +187,16 @@ void MetafileTiles::Store(QPoint tile, QImage pixels)
     kept->second.drawing = false;
 }
 
-QImage MetafileTiles::Draw(QPoint tile)
+const formats::wmf::RecordIndex* MetafileTiles::Index()
+{
+    // A picture of one or two tiles plays every record for each at little more cost.
+    if (grid_.width() * grid_.height() <= 2)
+        return nullptr;
+    std::call_once(indexed_, [this] { index_ = look_.picture.index(look_.size); });
+    return index_.get();
+}
+
+QImage MetafileTiles::Draw(QPoint tile, const formats::CancelToken& cancel)
 {
     const QRect area = AreaOf(tile);
     QImage pixels(area.size(), look_.format);
@@ -190,8 +208,10 @@ QImage MetafileTiles::Draw(QPoint tile)
     player.translate(-area.topLeft());
     // Clipped to the tile, so that the player draws only what it keeps.
     player.setClipRect(area);
-    look_.picture.play(player, QRectF(QPointF(0, 0), QSizeF(look_.size)));
+    const bool whole = look_.picture.play(player, QRectF(QPointF(0, 0), QSizeF(look_.size)), Index(), &cancel);
     player.end();
+    if (!whole)
+        return QImage();
     ++plays_;
     return pixels;
 }
@@ -241,6 +261,9 @@ void MetafileTiles::Abandon(bool wait)
     abandoned_ = true;
     queue_.clear();
     next_ = 0;
+    for (auto& [key, tile] : tiles_)
+        if (tile.drawing)
+            tile.cancel->cancel();
     std::erase_if(tiles_, [](const auto& entry) { return !entry.second.drawing; });
     if (wait)
         drawn_.wait(lock, [this] { return drawing_ == 0; });

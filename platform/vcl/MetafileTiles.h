@@ -17,7 +17,9 @@
 #include <QRect>
 #include <QRgb>
 
+#include "platform/formats/CancelToken.h"
 #include "platform/formats/Wmf.h"
+#include "platform/formats/WmfRecordIndex.h"
 #include "platform/formats/WorkerPool.h"
 
 namespace vcl {
@@ -59,7 +61,8 @@ public:
     // A tile's pixels; null when it is not drawn (no memory was to be had for it).
     QImage Pixels(QPoint tile) const;
 
-    // No more tiles are drawn or kept; with wait, returns once no worker is drawing one.
+    // No more tiles are drawn or kept: those being drawn stop at their next record. With wait,
+    // returns once no worker is drawing one, which is as soon as each has seen that.
     void Abandon(bool wait);
     // Returns once the workers have nothing of these tiles to draw: for tests and benchmarks.
     void WaitUntilIdle();
@@ -72,6 +75,8 @@ private:
         QImage pixels;
         bool drawing = false;
         bool wanted = true;
+        // Raised when nobody wants the tile being drawn any more; each drawing has its own.
+        std::shared_ptr<formats::CancelToken> cancel;
     };
     using Key = std::uint64_t;
     static Key KeyOf(QPoint tile) { return std::uint64_t(std::uint32_t(tile.x())) << 32 | std::uint32_t(tile.y()); }
@@ -82,11 +87,14 @@ private:
     // the tiles to draw for shown, the others let go.
     bool Keeps(const QRect& shown) const;
     void Plan(const QRect& shown, QPoint direction);
-    // Plays the records for one tile; no lock held.
-    QImage Draw(QPoint tile);
+    // Plays the records that reach one tile; no lock held. Null when cancelled.
+    QImage Draw(QPoint tile, const formats::CancelToken& cancel);
+    // Where the records draw at the tiles' size, worked out by the first tile drawn.
+    const formats::wmf::RecordIndex* Index();
     // Takes the first queued tile and draws it; false when none is queued. Called with lock held.
     bool DrawNext(std::unique_lock<std::mutex>& lock);
-    void Store(QPoint tile, QImage pixels);
+    // Keeps the pixels of a drawing that was not cancelled for a tile still wanted.
+    void Store(QPoint tile, const formats::CancelToken* drawing, QImage pixels);
     // How many workers the queue wants from next_ on.
     int WorkersWanted() const;
     void PostWork();
@@ -108,6 +116,8 @@ private:
     int posted_ = 0;  // worker tasks queued or running
     bool abandoned_ = false;
     std::atomic<int> plays_ = 0;
+    std::once_flag indexed_;
+    std::shared_ptr<const formats::wmf::RecordIndex> index_;
 };
 
 } // namespace vcl
