@@ -9,11 +9,22 @@ namespace formats {
 
 class Error {
 public:
+    // What failed: the bytes, or the file itself while it was opened or while it was read.
+    enum class Stage { Content, Opening, Reading };
+
     explicit Error(std::string message) : message_(std::move(message)) {}
+    // An error of the file, not of its bytes: reason says what happened to it ("it is not a
+    // file"), for a message that names the file on its own.
+    Error(Stage stage, std::string reason, std::string message)
+        : message_(std::move(message)), stage_(stage), reason_(std::move(reason)) {}
     const std::string& message() const { return message_; }
+    Stage stage() const { return stage_; }
+    const std::string& reason() const { return reason_; }
 
 private:
     std::string message_;
+    Stage stage_ = Stage::Content;
+    std::string reason_;
 };
 
 template <class T>

@@ -123,7 +123,44 @@ std::function<void(const std::string&)>& openedHook()
 
 std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
-Error changedError(std::string_view name) { return Error(quoted(name) + " changed while it was read"); }
+Error openError(std::string_view name, int error)
+{
+    return Error(Error::Stage::Opening, std::strerror(error), "Cannot open file " + std::string(name) + ": " + std::strerror(error));
+}
+
+Error notAFileError(std::string_view name)
+{
+    return Error(Error::Stage::Opening, "it is not a file", quoted(name) + " is not a file");
+}
+
+Error readError(std::string_view name, int error)
+{
+    return Error(Error::Stage::Reading, std::strerror(error), "Cannot read file " + std::string(name) + ": " + std::strerror(error));
+}
+
+Error changedError(std::string_view name)
+{
+    return Error(Error::Stage::Reading, "it changed while it was read", quoted(name) + " changed while it was read");
+}
+
+bool sameStamp(const struct stat& a, const struct stat& b)
+{
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// A read that found other than the size the file had when it was opened: either the file changed,
+// or it is one whose size says nothing of what it holds (those under /proc and /sys).
+Error sizeError(int fd, const struct stat& opened, std::string_view name, std::size_t got, bool more)
+{
+    struct stat now;
+    if (::fstat(fd, &now) != 0 || !sameStamp(now, opened))
+        return changedError(name);
+    const std::string size = std::to_string(opened.st_size);
+    const std::string reason = more ? "holds more than the " + size + " bytes that its size says"
+                                    : "ends after " + std::to_string(got) + " of the " + size + " bytes that its size says";
+    return Error(Error::Stage::Reading, "it " + reason, quoted(name) + " " + reason);
+}
 
 bool sameSize(int fd, const struct stat& opened)
 {
@@ -131,26 +168,30 @@ bool sameSize(int fd, const struct stat& opened)
     return ::fstat(fd, &now) == 0 && now.st_size == opened.st_size;
 }
 
-// Reads exactly size bytes from the start; false when the file ends sooner or goes on after them.
-bool readExactly(int fd, std::vector<std::uint8_t>& buffer, int& error)
+// Reads exactly the buffer's size from the start; the error when the file cannot be read, ends
+// sooner or goes on after it.
+std::optional<Error> readExactly(int fd, const struct stat& opened, std::string_view name, std::vector<std::uint8_t>& buffer)
 {
     std::size_t done = 0;
     while (done < buffer.size()) {
         const ssize_t got = ::pread(fd, buffer.data() + done, buffer.size() - done, static_cast<off_t>(done));
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0) {
-            error = got < 0 ? errno : 0;
-            return false;
-        }
+        if (got < 0)
+            return readError(name, errno);
+        if (got == 0)
+            return sizeError(fd, opened, name, done, false);
         done += static_cast<std::size_t>(got);
     }
     std::uint8_t more;
     ssize_t got;
     while ((got = ::pread(fd, &more, 1, static_cast<off_t>(done))) < 0 && errno == EINTR) {
     }
-    error = got < 0 ? errno : 0;
-    return got == 0;
+    if (got < 0)
+        return readError(name, errno);
+    if (got > 0)
+        return sizeError(fd, opened, name, done, true);
+    return std::nullopt;
 }
 
 } // namespace
@@ -170,22 +211,23 @@ std::optional<Error> readPictureFile(const std::string& hostPath, std::string_vi
         const int error = errno;
         struct stat status;
         if (::stat(hostPath.c_str(), &status) == 0 && !S_ISREG(status.st_mode))  // a socket, for one
-            return Error(quoted(name) + " is not a file");
-        return Error("Cannot open file " + std::string(name) + ": " + std::strerror(error));
+            return notAFileError(name);
+        return openError(name, error);
     }
     struct stat opened;
     if (::fstat(fd.Get(), &opened) != 0)
-        return Error("Cannot read file " + std::string(name) + ": " + std::strerror(errno));
+        return readError(name, errno);
     if (!S_ISREG(opened.st_mode))
-        return Error(quoted(name) + " is not a file");
+        return notAFileError(name);
     if (openedHook())
         openedHook()(hostPath);
     if (const int flags = ::fcntl(fd.Get(), F_GETFL); flags >= 0)
         ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
     const auto size = static_cast<std::uint64_t>(opened.st_size);
-    if (size > maxBytes)
-        return Error(quoted(name) + " is too large: " + std::to_string(size) + " bytes, the limit is " +
-                     std::to_string(maxBytes));
+    if (size > maxBytes) {
+        const std::string reason = "is too large: " + std::to_string(size) + " bytes, the limit is " + std::to_string(maxBytes);
+        return Error(Error::Stage::Opening, "it " + reason, quoted(name) + " " + reason);
+    }
 
     std::optional<Mapping> mapping;
     GuardedRange range{nullptr, 0};
@@ -216,10 +258,8 @@ std::optional<Error> readPictureFile(const std::string& hostPath, std::string_vi
     std::vector<std::uint8_t> buffer;
     if (!mapping) {  // empty, or on a file system that cannot map it
         buffer.resize(static_cast<std::size_t>(size));
-        int error = 0;
-        if (!readExactly(fd.Get(), buffer, error))
-            return error != 0 ? Error("Cannot read file " + std::string(name) + ": " + std::strerror(error))
-                              : changedError(name);
+        if (std::optional<Error> failed = readExactly(fd.Get(), opened, name, buffer))
+            return failed;
     }
     const std::span<const std::uint8_t> bytes =
         mapping ? std::span(mapping->data(), static_cast<std::size_t>(size)) : std::span<const std::uint8_t>(buffer);

@@ -19,8 +19,8 @@ std::string ErrorReportText(const std::exception& error)
     const auto* e = dynamic_cast<const Exception*>(&error);
     std::string text = WithFullStop(e ? e->Message() : error.what());
     // The first line stays the class library's message, word for word; the reason goes below it.
-    if (const auto* graphic = dynamic_cast<const EInvalidGraphic*>(&error); graphic && !graphic->Detail().empty())
-        text += "\n" + WithFullStop(graphic->Detail());
+    if (e && !e->Detail().empty())
+        text += "\n" + WithFullStop(e->Detail());
     return text;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The text of the default error report: the error's message and a full stop; for a picture that
-// is not valid, a second line with the file's name and the decoder's reason.
+// The text of the default error report: the error's message and a full stop; for an error about a
+// file, a second line with the file's name and the reason.
 #include <exception>
 #include <string>
 

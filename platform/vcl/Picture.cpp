@@ -137,6 +137,11 @@ void TMetafile::LoadFromBytes(std::span<const std::uint8_t> bytes)
 
 namespace {
 
+std::string FileNameOf(const std::string& dosPath)
+{
+    return dosPath.substr(dosPath.find_last_of(":\\") + 1);
+}
+
 std::optional<TFileStamp> StampOf(const std::filesystem::path& host)
 {
     struct stat status;
@@ -170,11 +175,14 @@ void TPicture::LoadFromFile(const std::string& dosPath)
             });
     } catch (const EInvalidGraphic& e) {
         // The reason names the file, so that the error report can say which one it was.
-        const std::string name = dosPath.substr(dosPath.find_last_of(":\\") + 1);
-        throw EInvalidGraphic(e.Message(), name + ": " + e.Detail());
+        throw EInvalidGraphic(e.Message(), FileNameOf(dosPath) + ": " + e.Detail());
     }
-    if (failed)
-        throw EInOutError(failed->message());
+    if (failed) {
+        // The class library's message for the stream that failed, then what happened to the file.
+        const bool reading = failed->stage() == formats::Error::Stage::Reading;
+        throw EInOutError(reading ? "Stream read error" : "Cannot open file " + dosPath,
+                          FileNameOf(dosPath) + ": " + failed->reason());
+    }
     graphic->loadedFrom_ = stamp;
     SetGraphic(std::move(graphic));
 }

@@ -191,6 +191,30 @@ TEST_F(PictureFileReader, AFileThatGrowsOrShrinksWhileReadIsAnError)
     EXPECT_EQ(error->message(), "\"the file\" changed while it was read");
 }
 
+// Files of the system give a size that says nothing of what they hold: /proc's are 0 bytes long
+// and hold more, /sys's are a page long and hold less. Neither changed while it was read.
+TEST_F(PictureFileReader, AFileWhoseSizeIsNotWhatItHoldsIsToldApartFromOneThatChanged)
+{
+    const struct {
+        const char* target;
+        const char* message;
+    } cases[] = {
+        {"/proc/self/status", "\"the file\" holds more than the 0 bytes that its size says"},
+        {"/sys/devices/system/cpu/online", "\"the file\" ends after "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        const fs::path link = dir_ / "system.bmp";
+        fs::remove(link);
+        fs::create_symlink(c.target, link);
+        const auto error = Read(link.string());
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(error->message().starts_with(c.message)) << error->message();
+        EXPECT_EQ(error->stage(), formats::Error::Stage::Reading);
+        EXPECT_EQ(error->reason(), "it " + error->message().substr(std::string("\"the file\" ").size()));
+    }
+}
+
 TEST_F(PictureFileReader, AnErrorOfTheDecoderPassesThroughUnlessTheFileChanged)
 {
     const std::string path = Write("a.bmp", "BM");

@@ -245,6 +245,7 @@ TEST_F(MainWindow, FilesThatCannotBeReadGiveTheirErrorAndKeepTheShownPicture)
     fs::create_directories(dir);
     ASSERT_EQ(::mkfifo((dir / "fifo.bmp").c_str(), 0600), 0);
     fs::create_symlink("/dev/zero", dir / "zero.bmp");
+    fs::create_symlink("/proc/cpuinfo", dir / "cpuinfo.bmp");
     const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -267,12 +268,14 @@ TEST_F(MainWindow, FilesThatCannotBeReadGiveTheirErrorAndKeepTheShownPicture)
         const char* name;
         const char* message;
     } cases[] = {
-        {"fifo.bmp", "\"C:\\HOSTILE\\fifo.bmp\" is not a file."},
-        {"zero.bmp", "\"C:\\HOSTILE\\zero.bmp\" is not a file."},
-        {"socket.bmp", "\"C:\\HOSTILE\\socket.bmp\" is not a file."},
-        {"folder.bmp", "\"C:\\HOSTILE\\folder.bmp\" is not a file."},
-        {"gone.bmp", "Cannot open file C:\\HOSTILE\\gone.bmp: No such file or directory."},
-        {"grows.bmp", "\"C:\\HOSTILE\\grows.bmp\" changed while it was read."},
+        {"fifo.bmp", "Cannot open file C:\\HOSTILE\\fifo.bmp.\nfifo.bmp: it is not a file."},
+        {"zero.bmp", "Cannot open file C:\\HOSTILE\\zero.bmp.\nzero.bmp: it is not a file."},
+        {"socket.bmp", "Cannot open file C:\\HOSTILE\\socket.bmp.\nsocket.bmp: it is not a file."},
+        {"folder.bmp", "Cannot open file C:\\HOSTILE\\folder.bmp.\nfolder.bmp: it is not a file."},
+        {"gone.bmp", "Cannot open file C:\\HOSTILE\\gone.bmp.\ngone.bmp: No such file or directory."},
+        {"grows.bmp", "Stream read error.\ngrows.bmp: it changed while it was read."},
+        // Files of the system, whose size says nothing of what they hold, reached through a link.
+        {"cpuinfo.bmp", "Stream read error.\ncpuinfo.bmp: it holds more than the 0 bytes that its size says."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
