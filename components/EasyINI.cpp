@@ -1,5 +1,6 @@
 #include "components/EasyINI.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -58,18 +59,59 @@ std::string TIniEditor::FullFileName() const
     return full;
 }
 
+namespace {
+
+// "C:\PROG\pictavo.ini" -> "pictavo.ini", for the error report's second line.
+std::string NameOf(const std::string& file)
+{
+    return file.substr(file.find_last_of(":\\") + 1);
+}
+
+} // namespace
+
 void TIniEditor::WriteStr(const std::string& Section, const std::string& Key, const std::string& Value)
 {
     if (Section.empty() || fileName_.empty())
         return;
-    const std::string file = FullFileName();
-    std::optional<std::string_view> key, value;
+    win::ProfileEdit edit{Section, std::nullopt, std::nullopt};
     if (!Value.empty())
-        key = Key, value = Value;
+        edit.key = Key, edit.value = Value;
     else if (!Key.empty())
-        key = Key;
-    if (const std::string failure = win::WriteProfileString(Section, key, value, file); !failure.empty())
-        throw EInOutError("Cannot write the settings file " + file + ": " + failure);
+        edit.key = Key;
+    kept_.emplace_back(FullFileName(), std::move(edit));
+    if (updating_ == 0)
+        Commit(std::exchange(kept_, {}));
+}
+
+void TIniEditor::BeginUpdate()
+{
+    ++updating_;
+}
+
+void TIniEditor::EndUpdate()
+{
+    if (updating_ > 0 && --updating_ == 0)
+        Commit(std::exchange(kept_, {}));
+}
+
+void TIniEditor::CancelUpdate()
+{
+    if (updating_ > 0 && --updating_ == 0)
+        kept_.clear();
+}
+
+void TIniEditor::Commit(std::vector<std::pair<std::string, win::ProfileEdit>> edits)
+{
+    // One replacement for each run of writes to the same file.
+    for (auto run = edits.begin(); run != edits.end();) {
+        auto end = std::find_if(run, edits.end(), [&](const auto& e) { return e.first != run->first; });
+        std::vector<win::ProfileEdit> changes;
+        for (auto e = run; e != end; ++e)
+            changes.push_back(std::move(e->second));
+        if (const std::string failure = win::WriteProfileStrings(changes, run->first); !failure.empty())
+            throw EInOutError("Unable to write to " + run->first, NameOf(run->first) + ": " + failure);
+        run = end;
+    }
 }
 
 std::string TIniEditor::ReadStr(const std::string& Section, const std::string& Key, const std::string& Default)
@@ -79,7 +121,7 @@ std::string TIniEditor::ReadStr(const std::string& Section, const std::string& K
     const std::string file = FullFileName();
     win::ProfileRead read = win::ReadProfileString(Section, Key, Default, file);
     if (!read.failure.empty())
-        throw EInOutError("Cannot read the settings file " + file + ": " + read.failure);
+        throw EInOutError("Cannot open file " + file, NameOf(file) + ": " + read.failure);
     return std::move(read.value);
 }
 

@@ -4,7 +4,15 @@
 // of the system. Names and values are whole strings, never cut to a counted string's 255
 // characters. A write that fails raises EInOutError naming the file and the reason, and so does
 // a read of a file too large to read; other unreadable files read as missing.
+//
+// Between BeginUpdate and EndUpdate the writes are kept, and EndUpdate makes them all in one
+// replacement of the file: a crash or a failure leaves the file as it was or with every write.
+// Reads in between see the file as it was.
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/win/Profile.h"
 
 #include "platform/vcl/Component.h"
 
@@ -36,7 +44,18 @@ public:
     void EraseSection(const std::string& Section);
     void EraseEntry(const std::string& Section, const std::string& Key);
 
+    void BeginUpdate();
+    // Writes what was kept since BeginUpdate; raises EInOutError when the file refuses it.
+    void EndUpdate();
+    // Drops what was kept since BeginUpdate.
+    void CancelUpdate();
+
 private:
+    void Commit(std::vector<std::pair<std::string, win::ProfileEdit>> edits);
+
+    int updating_ = 0;
+    // Each kept write with the file it was made to.
+    std::vector<std::pair<std::string, win::ProfileEdit>> kept_;
     std::string fileName_;
     TFileLocation fileLocation_ = ApplicationPath;
     std::string fileDir_;

@@ -59,6 +59,7 @@ private:
     void OpenDirectory(const std::string& dosPath);
     void RestoreSettings();
     void SaveSettings();
+    void WriteRecord();
 };
 
 extern TForm1* Form1;

@@ -93,6 +93,19 @@ void TForm1::RestoreSettings()
 
 void TForm1::SaveSettings()
 {
+    // The record reaches the file in one step, so that nothing can leave half of it saved.
+    IniEditor1->BeginUpdate();
+    try {
+        WriteRecord();
+    } catch (...) {
+        IniEditor1->CancelUpdate();
+        throw;
+    }
+    IniEditor1->EndUpdate();
+}
+
+void TForm1::WriteRecord()
+{
     IniEditor1->WriteInt(kSection, "BkgColor", BackgroundCode(Panel1->Color()));
     IniEditor1->WriteInt(kSection, "BdrColor", FrameCodeOf(Shape2->Brush().Color()));
     IniEditor1->WriteInt(kSection, "Hints", ColorConfig->CB1->Checked() ? 0 : 1);

@@ -115,8 +115,19 @@ void TApplication::Run()
 void TApplication::Terminate()
 {
     terminated_ = true;
+    // Quitting at once would end the error report's own loop too, before it is seen.
+    if (dispatchDepth_ > 0) {
+        if (quitAfterDepth_ == 0 || dispatchDepth_ < quitAfterDepth_)
+            quitAfterDepth_ = dispatchDepth_;
+        return;
+    }
+    QuitLoop();
+}
+
+void TApplication::QuitLoop()
+{
     // Quitting outside the loop would stop every later loop (modal ones too) at once.
-    if (running_)
+    if (running_ && terminated_)
         QCoreApplication::exit(0);
 }
 
@@ -143,6 +154,17 @@ void TApplication::FormDestroyed(TForm* form)
 
 void TApplication::Dispatch(const std::function<void()>& handler)
 {
+    struct Depth {
+        TApplication& application;
+        explicit Depth(TApplication& a) : application(a) { ++application.dispatchDepth_; }
+        ~Depth()
+        {
+            if (application.dispatchDepth_-- == application.quitAfterDepth_) {
+                application.quitAfterDepth_ = 0;
+                application.QuitLoop();
+            }
+        }
+    } depth(*this);
     try {
         handler();
     } catch (const std::bad_alloc&) {

@@ -60,6 +60,9 @@ public:
 
     // Shows the main form and dispatches messages until Terminate.
     void Run();
+    // Ends the message loop. Asked inside an event handler, the loop ends once that handler and
+    // the report of an error that escapes it are done: a handler that closes the main form and
+    // then fails still shows its error box, and the program ends after the box is closed.
     void Terminate();
     bool Terminated() const { return terminated_; }
     // Lets the loop run again after Terminate (a test runs the program more than once).
@@ -80,6 +83,7 @@ public:
 
 private:
     void MainFormCreated();
+    void QuitLoop();
 
     TIcon icon_;
     std::string title_;
@@ -87,6 +91,9 @@ private:
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
     bool running_ = false;
+    int dispatchDepth_ = 0;
+    // The depth of the handler that asked to end the loop while it ran; 0 when none did.
+    int quitAfterDepth_ = 0;
 };
 
 extern TApplication* Application;

@@ -18,7 +18,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <set>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -143,8 +146,9 @@ std::optional<struct timespec> ProcessStart()
 }
 
 // A save killed before its rename leaves its temporary file behind. Those that are older than
-// this program belong to no save still running here and are removed; newer ones may be another
-// copy's save in progress.
+// this program belong to no save still running here and are removed, at every save and at the
+// first read of the file (the settings' restore at start); newer ones may be another copy's save
+// in progress.
 void RemoveStaleTemporaries(const fs::path& target)
 {
     const std::optional<struct timespec> start = ProcessStart();
@@ -162,6 +166,15 @@ void RemoveStaleTemporaries(const fs::path& target)
         if (older)
             ::unlink(it->path().c_str());
     }
+}
+
+void RemoveStaleTemporariesOnce(const fs::path& target)
+{
+    static std::mutex mutex;
+    static std::set<fs::path> done;
+    const std::lock_guard lock(mutex);
+    if (done.insert(target).second)
+        RemoveStaleTemporaries(target);
 }
 
 // A new, empty file beside the target with a name no other writer uses; -1 (errno set) when the
@@ -200,7 +213,6 @@ std::string ReplaceFile(const fs::path& target, std::string_view bytes)
     if (exists && ::access(target.c_str(), W_OK) != 0)
         return std::strerror(errno);
 
-    RemoveStaleTemporaries(target);
     fs::path temporary;
     // A new file gets the usual permissions (the umask applies); an old one keeps its own.
     base::FileDescriptor fd(CreateTemporaryBeside(target, exists ? 0600 : 0666, temporary));
@@ -264,10 +276,11 @@ std::optional<fs::path> HostFileOf(std::string_view fileName)
     }
 }
 
-// ---- the per-user store
+// ---- the user's own copy
 //
 // A settings file beside a program in a directory the user cannot write (an installed program) is
-// written instead to the user's own copy, and read from there once that copy exists.
+// kept instead in the user's configuration, $XDG_CONFIG_HOME/pictavo/<name in small letters>: it
+// is read from there once it exists, and written there.
 
 DirectoryWritableCheck& WritableCheck()
 {
@@ -284,24 +297,35 @@ bool RefusesWrites(const fs::path& directory)
     return check ? !check(directory) : ::access(directory.c_str(), W_OK | X_OK) != 0;
 }
 
-fs::path VirtualStoreRoot()
+fs::path ConfigHome()
 {
-    fs::path data;
-    if (const char* configured = std::getenv("XDG_DATA_HOME"); configured && fs::path(configured).is_absolute())
-        data = configured;
-    else if (const fs::path home = HomeDirectory(); !home.empty())
-        data = home / ".local" / "share";
-    return data.empty() ? data : data / "pictavo" / "VirtualStore";
+    if (const char* configured = std::getenv("XDG_CONFIG_HOME"); configured && fs::path(configured).is_absolute())
+        return configured;
+    const fs::path home = HomeDirectory();
+    return home.empty() ? home : home / ".config";
 }
 
-// "C:\PROG\pictavo.ini" -> <store>/C/PROG/PICTAVO.INI: DOS names in capitals, so that every
-// spelling of the name finds the same copy. nullopt for a file on no drive.
-std::optional<fs::path> VirtualCopyOf(const fs::path& host)
+std::string SmallLetters(std::string name)
+{
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    return name;
+}
+
+// Where earlier versions kept the copy: $XDG_DATA_HOME/pictavo/VirtualStore/<drive>/<DOS path in
+// capitals>. nullopt for a file on no drive.
+std::optional<fs::path> EarlierCopyOf(const fs::path& host)
 {
     const std::string dos = HostToDosPath(host);
-    fs::path copy = VirtualStoreRoot();
+    fs::path copy;
+    if (const char* configured = std::getenv("XDG_DATA_HOME"); configured && fs::path(configured).is_absolute())
+        copy = configured;
+    else if (const fs::path home = HomeDirectory(); !home.empty())
+        copy = home / ".local" / "share";
     if (dos.size() < 4 || copy.empty())  // no drive, or the root of one (no file)
         return std::nullopt;
+    copy /= "pictavo";
+    copy /= "VirtualStore";
     copy /= std::string(1, dos[0]);
     for (std::size_t begin = 3; begin <= dos.size();) {
         const std::size_t end = std::min(dos.find('\\', begin), dos.size());
@@ -314,6 +338,38 @@ std::optional<fs::path> VirtualCopyOf(const fs::path& host)
     return copy;
 }
 
+// Moves a copy that an earlier version kept to where the copy lives now, once: only while there
+// is none there yet. A failure leaves the earlier copy where it was, unused.
+void MoveEarlierCopy(const fs::path& target, const fs::path& copy)
+{
+    std::error_code error;
+    const std::optional<fs::path> earlier = EarlierCopyOf(target);
+    if (!earlier || fs::exists(copy, error) || !fs::is_regular_file(*earlier, error))
+        return;
+    fs::create_directories(copy.parent_path(), error);
+    fs::rename(*earlier, copy, error);
+    if (error && error != std::errc::no_such_file_or_directory &&
+        fs::copy_file(*earlier, copy, fs::copy_options::none, error))
+        fs::remove(*earlier, error);  // across file systems
+}
+
+// The file that reads and writes of target use: the user's copy when target's directory refuses
+// writes (userCopy set), else target itself.
+struct Placement {
+    fs::path file;
+    bool userCopy = false;
+};
+
+Placement PlacementOf(const fs::path& target)
+{
+    const fs::path home = ConfigHome();
+    if (home.empty() || !target.has_filename() || !RefusesWrites(target.parent_path()))
+        return {target, false};
+    const fs::path copy = home / "pictavo" / SmallLetters(target.filename().string());
+    MoveEarlierCopy(target, copy);
+    return {copy, true};
+}
+
 // ---- the profile functions
 
 // The file's model, or nullopt when it cannot be read: every lookup then gives the default. A
@@ -324,9 +380,11 @@ std::optional<ProfileFile> ReadProfile(std::string_view fileName, std::string* t
     if (!host)
         return std::nullopt;
     const fs::path target = FollowLinks(*host);
-    const std::optional<fs::path> copy = VirtualCopyOf(target);
+    const Placement placement = PlacementOf(target);
     std::error_code error;
-    LoadedFile file = LoadFile(copy && fs::exists(*copy, error) ? *copy : target);
+    const bool copied = placement.userCopy && fs::exists(placement.file, error);
+    RemoveStaleTemporariesOnce(copied ? placement.file : target);
+    LoadedFile file = LoadFile(copied ? placement.file : target);
     if (file.status == LoadStatus::TooLarge && tooLarge)
         *tooLarge = file.failure;
     if (file.status != LoadStatus::Loaded)
@@ -344,39 +402,44 @@ std::string LookUp(std::string_view section, std::string_view key, std::string_v
     return std::string(defaultValue.substr(0, defaultValue.find_last_not_of(" \t") + 1));
 }
 
-// A null key removes the section, a null value the key. Returns why it failed, empty on success.
-std::string Write(std::string_view section, std::optional<std::string_view> key,
-                  std::optional<std::string_view> value, std::string_view fileName)
+// Applies the edits in order and replaces the file once. Returns why it failed, empty on success.
+std::string Write(std::span<const ProfileEdit> edits, std::string_view fileName)
 {
-    if (key && value && !ProfileFile::CanStore(section, *key, *value))
-        return "the entry " + std::string(*key) + " of [" + std::string(section) + "] cannot be stored as given";
+    for (const ProfileEdit& edit : edits)
+        if (edit.key && edit.value && !ProfileFile::CanStore(edit.section, *edit.key, *edit.value))
+            return "the entry " + *edit.key + " of [" + edit.section + "] cannot be stored as given";
     const std::optional<fs::path> host = HostFileOf(fileName);
     if (!host)
         return "no drive holds it";
-    fs::path target = FollowLinks(*host);
-    // The user's own copy takes the write once it exists, or when the file's directory refuses it;
-    // a first copy starts from the file beside the program.
-    const std::optional<fs::path> copy = VirtualCopyOf(target);
+    const fs::path target = FollowLinks(*host);
+    // A first copy of the user's own starts from the file beside the program.
+    const Placement placement = PlacementOf(target);
     std::error_code error;
-    const bool copied = copy && fs::exists(*copy, error);
-    const bool virtualised = copy && (copied || RefusesWrites(target.parent_path()));
-    LoadedFile loaded = LoadFile(copied ? *copy : target);
+    const bool copied = placement.userCopy && fs::exists(placement.file, error);
+    LoadedFile loaded = LoadFile(copied ? placement.file : target);
     if (loaded.status != LoadStatus::Loaded && loaded.status != LoadStatus::Missing)
         return loaded.failure;  // never overwrite what could not be read
 
     ProfileFile file = ProfileFile::Parse(loaded.bytes);
-    const bool changed = !key     ? file.RemoveSection(section)
-                         : !value ? file.RemoveKey(section, *key)
-                                  : file.Set(section, *key, *value);
+    bool changed = false;
+    for (const ProfileEdit& edit : edits)
+        changed |= !edit.key     ? file.RemoveSection(edit.section)
+                   : !edit.value ? file.RemoveKey(edit.section, *edit.key)
+                                 : file.Set(edit.section, *edit.key, *edit.value);
+    RemoveStaleTemporaries(placement.file);
     if (!changed)
         return {};
-    if (virtualised) {
-        target = *copy;
-        fs::create_directories(target.parent_path(), error);
-    } else if (Normal(target.parent_path()) == Normal(WindowsDirectoryHostPath())) {
-        fs::create_directories(target.parent_path(), error);  // a failure shows in the write
-    }
-    return ReplaceFile(target, file.Serialise());
+    if (placement.userCopy || Normal(target.parent_path()) == Normal(WindowsDirectoryHostPath()))
+        fs::create_directories(placement.file.parent_path(), error);  // a failure shows in the write
+    return ReplaceFile(placement.file, file.Serialise());
+}
+
+std::string Write(std::string_view section, std::optional<std::string_view> key,
+                  std::optional<std::string_view> value, std::string_view fileName)
+{
+    const ProfileEdit edit{std::string(section), key ? std::optional<std::string>(*key) : std::nullopt,
+                           key && value ? std::optional<std::string>(*value) : std::nullopt};
+    return Write(std::span(&edit, 1), fileName);
 }
 
 std::optional<std::string_view> Nullable(const char* text)
@@ -424,10 +487,8 @@ fs::path WindowsDirectoryHostPath()
     if (const char* configured = std::getenv("PICTAVO_WINDOWS_DIR"); configured && *configured) {
         std::error_code error;
         directory = fs::absolute(configured, error);
-    } else if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && fs::path(config).is_absolute()) {
-        directory = fs::path(config) / "pictavo" / "windows";
-    } else if (const fs::path home = HomeDirectory(); !home.empty()) {
-        directory = home / ".config" / "pictavo" / "windows";
+    } else if (const fs::path config = ConfigHome(); !config.empty()) {
+        directory = config / "pictavo" / "windows";
     }
     return directory.empty() ? directory : Normal(directory);
 }
@@ -488,6 +549,11 @@ std::string WriteProfileString(std::string_view section, std::optional<std::stri
                                std::optional<std::string_view> value, std::string_view fileName)
 {
     return Write(section, key, key ? value : std::nullopt, fileName);
+}
+
+std::string WriteProfileStrings(std::span<const ProfileEdit> edits, std::string_view fileName)
+{
+    return Write(edits, fileName);
 }
 
 std::string GetWindowsDirectory()

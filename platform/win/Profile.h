@@ -6,16 +6,19 @@
 // Every write replaces the file atomically (a temporary file beside it, flushed, then renamed over
 // it), so that a crash leaves either the old file or the new one; the file keeps its permissions.
 // Temporary files that killed writes left behind, older than the running program, go with the
-// next write.
+// next write and the first read.
 // A write into a directory that does not exist fails and creates nothing; only the Windows
 // directory itself is created on its first write.
 //
-// A file in a directory the user cannot write (beside an installed program) is kept instead in a
-// per-user store, $XDG_DATA_HOME/pictavo/VirtualStore/<drive>/<path in capitals> (by default
-// under ~/.local/share): writes go there, and reads come from there once the copy exists.
+// A file in a directory the user cannot write (beside an installed program) is kept instead in the
+// user's configuration, $XDG_CONFIG_HOME/pictavo/<name in small letters> (by default under
+// ~/.config): while the directory refuses writes, they go there, and reads come from there once
+// the copy exists. A copy that earlier versions kept under
+// $XDG_DATA_HOME/pictavo/VirtualStore/<drive>/<path in capitals> is moved there the first time.
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -58,6 +61,18 @@ ProfileRead ReadProfileString(std::string_view section, std::string_view key, st
 // why the write failed ("No space left on device"), empty on success.
 std::string WriteProfileString(std::string_view section, std::optional<std::string_view> key,
                                std::optional<std::string_view> value, std::string_view fileName);
+
+// One change of a file, as WriteProfileString takes it: a null value removes the key, a null key
+// the whole section.
+struct ProfileEdit {
+    std::string section;
+    std::optional<std::string> key;
+    std::optional<std::string> value;
+};
+// Applies the edits in order and replaces the file once, so that a crash leaves the file as it was
+// or with every edit made. Returns why the write failed, empty on success; the file then stays as
+// it was.
+std::string WriteProfileStrings(std::span<const ProfileEdit> edits, std::string_view fileName);
 
 // The host directory that serves as the Windows directory: $PICTAVO_WINDOWS_DIR, else
 // $XDG_CONFIG_HOME/pictavo/windows, else ~/.config/pictavo/windows. It need not exist yet.

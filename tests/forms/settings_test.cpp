@@ -5,6 +5,8 @@
 
 #include <sys/resource.h>
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include "support/FormTestKit.h"
@@ -226,18 +228,28 @@ private:
     void (*previous_)(int);
 };
 
-TEST_F(Settings, ASaveThatFailsSaysSoAndTheWindowStillCloses)
+// In the running program: the error box shows while the message loop still runs, and the program
+// ends once it is closed.
+TEST_F(Settings, ASaveThatFailsSaysSoAndTheProgramEndsAfterTheBox)
 {
     const std::string file = "; kept by hand\r\n[Dialog]\r\nBkgColor=3\r\nFilter=ICO\r\n";
     WriteSettings(file);
     StartProgram();
     Form1->FilterComboBox1->SetItemIndex(1);
+    testkit::MessageBoxSeen seen;
+    bool loopRanAfterTheBox = false;
     {
         const WriteLimit full(16);
-        const auto seen = testkit::AnswerMessageBox([&] { Application->Dispatch([&] { Form1->ExitBtnClick(Form1->ExitBtn); }); });
-        EXPECT_EQ(seen.title, "Pictavo {BMP, WMF, ICO}");
-        EXPECT_EQ(seen.text, "Cannot write the settings file C:\\pictavo.ini: File too large.");
+        QTimer::singleShot(0, [] { testkit::Click(*Form1->ExitBtn, 10, 10); });
+        seen = testkit::AnswerMessageBox([&] {
+            Application->Run();
+            loopRanAfterTheBox = true;
+        });
     }
+    EXPECT_TRUE(seen.shown) << "the box returned at once";
+    EXPECT_TRUE(loopRanAfterTheBox);
+    EXPECT_EQ(seen.title, "Pictavo {BMP, WMF, ICO}");
+    EXPECT_EQ(seen.text, "Unable to write to C:\\pictavo.ini.\npictavo.ini: File too large.");
     EXPECT_TRUE(Application->Terminated()) << "the window closes as before";
     Application->ClearTerminated();
     EXPECT_EQ(SettingsText(), file) << "the old file stays byte for byte";
@@ -262,11 +274,11 @@ TEST_F(Settings, ASettingsFileTooLargeToReadGivesAnErrorAndIsNotReplaced)
     WriteSettings("[Dialog]\r\nBkgColor=3\r\n");
     std::filesystem::resize_file(root_ / "pictavo.ini", win::ProfileFile::kMaxBytes + 1);  // sparse
     const auto seen = testkit::AnswerMessageBox([&] { StartProgram(); });
-    EXPECT_EQ(seen.text, "Cannot read the settings file C:\\pictavo.ini: the file is too large to read (16777217 "
+    EXPECT_EQ(seen.text, "Cannot open file C:\\pictavo.ini.\npictavo.ini: the file is too large to read (16777217 "
                          "bytes; the limit is 16777216).");
     EXPECT_TRUE(Form1->Handle()->isVisible());
     const auto saved = testkit::AnswerMessageBox([&] { Application->Dispatch([&] { Form1->ExitBtnClick(Form1->ExitBtn); }); });
-    EXPECT_NE(saved.text.find("Cannot write the settings file C:\\pictavo.ini: the file is too large"), std::string::npos)
+    EXPECT_NE(saved.text.find("Unable to write to C:\\pictavo.ini.\npictavo.ini: the file is too large"), std::string::npos)
         << saved.text;
     Application->ClearTerminated();
     EXPECT_EQ(std::filesystem::file_size(root_ / "pictavo.ini"), win::ProfileFile::kMaxBytes + 1);

@@ -84,10 +84,12 @@ protected:
         win::SetDrives(win::DriveTable::Parse("C=" + root_.string() + ";Z=/"));
         windowsDir_.emplace("PICTAVO_WINDOWS_DIR", (root_ / "WINDOWS").string());
         dataHome_.emplace("XDG_DATA_HOME", (root_ / "data").string());
+        configHome_.emplace("XDG_CONFIG_HOME", (root_ / "config").string());
     }
     void TearDown() override
     {
         win::SetDirectoryWritableCheck({});
+        configHome_.reset();
         dataHome_.reset();
         windowsDir_.reset();
         win::SetDrives(saved_);
@@ -98,6 +100,7 @@ protected:
     win::DriveTable saved_;
     std::optional<ScopedEnv> windowsDir_;
     std::optional<ScopedEnv> dataHome_;
+    std::optional<ScopedEnv> configHome_;
 };
 
 constexpr const char* kIni = "C:\\CFG\\pictavo.ini";
@@ -327,19 +330,44 @@ TEST_F(ProfileFiles, UnwritableProgramDirectoryUsesTheUsersCopy)
     const std::string installed = "; shipped\r\n[A]\r\nk=installed\r\nother=1\r\n";
     WriteHost(program / "pictavo.ini", installed);
     win::SetDirectoryWritableCheck([&](const fs::path& dir) { return dir != program; });
-    const fs::path copy = root_ / "data" / "pictavo" / "VirtualStore" / "C" / "PROG" / "PICTAVO.INI";
+    const fs::path copy = root_ / "config" / "pictavo" / "pictavo.ini";
 
     EXPECT_EQ(win::GetPrivateProfileString("A", "k", "", "C:\\PROG\\pictavo.ini"), "installed");
     EXPECT_NE(win::WritePrivateProfileString("A", "k", "mine", "C:\\PROG\\pictavo.ini"), 0);
     EXPECT_EQ(ReadHost(program / "pictavo.ini"), installed);
     EXPECT_EQ(ReadHost(copy), "; shipped\r\n[A]\r\nk=mine\r\nother=1\r\n");
     EXPECT_EQ(win::GetPrivateProfileString("a", "K", "", "c:\\prog\\PICTAVO.INI"), "mine");
-
-    // Once the copy exists it stays the file, whatever the directory allows.
-    win::SetDirectoryWritableCheck({});
-    EXPECT_NE(win::WritePrivateProfileString("A", "other", nullptr, "C:\\PROG\\pictavo.ini"), 0);
-    EXPECT_EQ(ReadHost(program / "pictavo.ini"), installed);
+    EXPECT_NE(win::WritePrivateProfileString("A", "other", nullptr, "C:\\PROG\\PICTAVO.INI"), 0);
     EXPECT_EQ(ReadHost(copy), "; shipped\r\n[A]\r\nk=mine\r\n");
+
+    // A directory that can be written again keeps its own file.
+    win::SetDirectoryWritableCheck({});
+    EXPECT_EQ(win::GetPrivateProfileString("A", "k", "", "C:\\PROG\\pictavo.ini"), "installed");
+    EXPECT_NE(win::WritePrivateProfileString("A", "k", "here", "C:\\PROG\\pictavo.ini"), 0);
+    EXPECT_EQ(ReadHost(program / "pictavo.ini"), "; shipped\r\n[A]\r\nk=here\r\nother=1\r\n");
+    EXPECT_EQ(ReadHost(copy), "; shipped\r\n[A]\r\nk=mine\r\n");
+}
+
+// The copy that earlier versions kept under the data directory moves to the configuration, once.
+TEST_F(ProfileFiles, TheEarlierStoresCopyMovesToTheUsersConfiguration)
+{
+    const fs::path program = root_ / "prog";
+    fs::create_directory(program);
+    WriteHost(program / "pictavo.ini", "[A]\r\nk=installed\r\n");
+    const fs::path earlier = root_ / "data" / "pictavo" / "VirtualStore" / "C" / "PROG" / "PICTAVO.INI";
+    fs::create_directories(earlier.parent_path());
+    WriteHost(earlier, "; mine\r\n[A]\r\nk=earlier\r\n");
+    win::SetDirectoryWritableCheck([&](const fs::path& dir) { return dir != program; });
+    const fs::path copy = root_ / "config" / "pictavo" / "pictavo.ini";
+
+    EXPECT_EQ(win::GetPrivateProfileString("A", "k", "", "C:\\PROG\\pictavo.ini"), "earlier");
+    EXPECT_FALSE(fs::exists(earlier));
+    EXPECT_EQ(ReadHost(copy), "; mine\r\n[A]\r\nk=earlier\r\n");
+    // Another copy in the earlier place later is not taken over the one already moved.
+    WriteHost(earlier, "[A]\r\nk=stray\r\n");
+    EXPECT_NE(win::WritePrivateProfileString("A", "k", "new", "C:\\PROG\\pictavo.ini"), 0);
+    EXPECT_EQ(ReadHost(copy), "; mine\r\n[A]\r\nk=new\r\n");
+    EXPECT_EQ(ReadHost(earlier), "[A]\r\nk=stray\r\n");
 }
 
 TEST_F(ProfileFiles, ReadOnlyDirectoryIsFoundByTheHostsCheck)
@@ -362,16 +390,17 @@ TEST_F(ProfileFiles, UsersCopyIsMadeOnlyForARealChange)
     win::SetDirectoryWritableCheck([&](const fs::path& dir) { return dir != program; });
     // Removing from a file that is not there changes nothing, so no copy appears.
     EXPECT_NE(win::WritePrivateProfileString("A", "k", nullptr, "C:\\PROG\\pictavo.ini"), 0);
-    EXPECT_FALSE(fs::exists(root_ / "data"));
+    EXPECT_FALSE(fs::exists(root_ / "config"));
     // A missing directory is not a refusing one: the write fails and nothing is created.
     EXPECT_EQ(win::WritePrivateProfileString("A", "k", "v", "C:\\PROG\\NODIR\\pictavo.ini"), 0);
-    EXPECT_FALSE(fs::exists(root_ / "data"));
+    EXPECT_FALSE(fs::exists(root_ / "config"));
     EXPECT_NE(win::WritePrivateProfileString("A", "k", "v", "C:\\PROG\\new.ini"), 0);
     EXPECT_FALSE(fs::exists(program / "new.ini"));
     EXPECT_EQ(win::GetPrivateProfileString("A", "k", "", "C:\\PROG\\new.ini"), "v");
 }
 
-// A writer killed at any instant leaves the old file or the new one, never a torn one.
+// A writer killed at any instant leaves the old file or the new one, never a torn one: each save
+// is a whole record, as Exit's is, and a file holds all of one save's values or none.
 TEST_F(ProfileFiles, KilledWriterLeavesAWholeFile)
 {
     const fs::path host = root_ / "cfg" / "pictavo.ini";
@@ -390,9 +419,11 @@ TEST_F(ProfileFiles, KilledWriterLeavesAWholeFile)
             // Values of changing length, so that a torn file could not pass for a whole one.
             for (unsigned n = 0;; ++n) {
                 const std::string value(1 + (n * 37) % 300, static_cast<char>('a' + n % 26));
-                const std::string key = "k" + std::to_string(n % kKeys);
-                win::WritePrivateProfileString("Keep", key.c_str(), value.c_str(), kIni);
-                win::WritePrivateProfileString("Churn", "x", n % 2 ? value.c_str() : nullptr, kIni);
+                std::vector<win::ProfileEdit> record;
+                for (int k = 0; k < kKeys; ++k)
+                    record.push_back({"Keep", "k" + std::to_string(k), value});
+                record.push_back({"Churn", "x", n % 2 ? std::optional(value) : std::nullopt});
+                win::WriteProfileStrings(record, kIni);
             }
         }
         ::usleep(random() % 3001);
@@ -404,18 +435,18 @@ TEST_F(ProfileFiles, KilledWriterLeavesAWholeFile)
         changed += bytes != initial;
         ASSERT_TRUE(bytes.starts_with("; hand-written comment\r\n[Keep]\r\n")) << "round " << round;
         const win::ProfileFile file = win::ProfileFile::Parse(bytes);
-        for (int k = 0; k < kKeys; ++k) {
-            const std::optional<std::string> value = file.Value("Keep", "k" + std::to_string(k));
-            ASSERT_TRUE(value) << "round " << round << ": k" << k << " lost";
-            ASSERT_TRUE(*value == "start" || *value == std::string(value->size(), value->front()))
-                << "round " << round << ": k" << k << " = " << *value;
-        }
+        const std::optional<std::string> first = file.Value("Keep", "k0");
+        ASSERT_TRUE(first) << "round " << round << ": k0 lost";
+        ASSERT_TRUE(*first == "start" || *first == std::string(first->size(), first->front())) << "round " << round;
+        for (int k = 1; k < kKeys; ++k)
+            ASSERT_EQ(file.Value("Keep", "k" + std::to_string(k)), first) << "round " << round << ": k" << k;
     }
     EXPECT_GT(changed, 0) << "the writer never got a save done";
 }
 
-// A save killed before its rename leaves its temporary file behind; the next run's first save
-// removes it. One newer than that run may be another copy's save in progress, and stays.
+// A save killed before its rename leaves its temporary file behind; the next run's first read (the
+// restore at start) removes it, and so does every save, also one that changes nothing. One newer
+// than that run may be another copy's save in progress, and stays.
 TEST_F(ProfileFiles, TheNextRunRemovesTheTemporaryFileOfAKilledSave)
 {
     const fs::path dir = root_ / "cfg";
@@ -449,12 +480,20 @@ TEST_F(ProfileFiles, TheNextRunRemovesTheTemporaryFileOfAKilledSave)
     const pid_t nextRun = ::fork();
     ASSERT_GE(nextRun, 0);
     if (nextRun == 0)
-        ::_exit(win::WritePrivateProfileString("A", "k", "new", kIni) ? 0 : 1);
+        ::_exit(win::GetPrivateProfileString("A", "k", "", kIni).empty() ? 1 : 0);
     int status = 0;
     ASSERT_EQ(::waitpid(nextRun, &status, 0), nextRun);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(Listing(dir), (std::vector<std::string>{".pictavo.ini.1-0.tmp", "pictavo.ini"}));
-    EXPECT_EQ(ReadHost(dir / "pictavo.ini"), "[A]\r\nk=new\r\n");
+
+    const fs::path killedEarlier = dir / ".pictavo.ini.2-0.tmp";
+    WriteHost(killedEarlier, "a save killed an hour ago");
+    fs::last_write_time(killedEarlier, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    const std::string saved = ReadHost(dir / "pictavo.ini");
+    const std::string value = *win::ProfileFile::Parse(saved).Value("A", "k");
+    EXPECT_NE(win::WritePrivateProfileString("A", "k", value.c_str(), kIni), 0);
+    EXPECT_EQ(ReadHost(dir / "pictavo.ini"), saved);
+    EXPECT_EQ(Listing(dir), (std::vector<std::string>{".pictavo.ini.1-0.tmp", "pictavo.ini"}));
 }
 
 // Each failed write says why; the file stays as it was.
@@ -463,6 +502,10 @@ TEST_F(ProfileFiles, AFailedWriteGivesItsReason)
     const fs::path host = root_ / "cfg" / "pictavo.ini";
     WriteHost(host, "[A]\r\nk=old\r\n");
     EXPECT_EQ(win::WriteProfileString("A", "k\n", "v", kIni), "the entry k\n of [A] cannot be stored as given");
+    // One edit of a record that cannot be made stops the others too.
+    const std::vector<win::ProfileEdit> record = {{"A", "k", "new"}, {"A", "bad=key", "v"}};
+    EXPECT_EQ(win::WriteProfileStrings(record, kIni), "the entry bad=key of [A] cannot be stored as given");
+    EXPECT_EQ(ReadHost(host), "[A]\r\nk=old\r\n");
     EXPECT_EQ(win::WriteProfileString("A", "k", "v", "Q:\\x.ini"), "no drive holds it");
     fs::create_directory(root_ / "cfg" / "SUB");
     EXPECT_EQ(win::WriteProfileString("A", "k", "v", "C:\\CFG\\SUB"), "it is not a file");
