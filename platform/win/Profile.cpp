@@ -209,7 +209,11 @@ std::string ReplaceFile(const fs::path& target, std::string_view bytes)
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode))
         return "it is not a file";
-    // A read-only file stays as it is, as it does on Windows (a rename would not ask it).
+    // A read-only file stays as it is, as it does on Windows (a rename would not ask it). One that
+    // nobody may write is read-only for root too, as the read-only attribute is for Windows'
+    // administrators.
+    if (exists && (old.st_mode & 0222) == 0)
+        return std::strerror(EACCES);
     if (exists && ::access(target.c_str(), W_OK) != 0)
         return std::strerror(errno);
 

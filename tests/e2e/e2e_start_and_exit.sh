@@ -13,6 +13,6 @@ screenshot main-window "$main" >/dev/null
 code="$(click_exit "$main")"
 [ "$code" = 0 ] || fail "exit code $code; log: $(cat "$E2E_TMP/program.log")"
 ini="$(dirname "$PROGRAM")/pictavo.ini"
-[ -f "$ini" ] || ini="$(find "$HOME/.local/share/pictavo" -iname pictavo.ini 2>/dev/null | head -n 1)"
+[ -f "$ini" ] || ini="$XDG_CONFIG_HOME/pictavo/pictavo.ini"
 [ -n "$ini" ] && grep -q '^BkgColor=1' "$ini" || fail "no settings written"
 echo "e2e start and exit: passed"

@@ -206,14 +206,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnusableFiles, ::testing::Values(
     Unusable{"Fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }}),
     [](const ::testing::TestParamInfo<Unusable>& info) { return std::string(info.param.name); });
 
+// A file that nobody may write is read-only also for root, as the read-only attribute is.
 TEST_F(ProfileFiles, ReadOnlyFileIsNotReplaced)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root";
     const fs::path host = root_ / "cfg" / "pictavo.ini";
     WriteHost(host, "[A]\r\nk=old\r\n");
-    fs::permissions(host, fs::perms::owner_read);
-    EXPECT_EQ(win::WritePrivateProfileString("A", "k", "new", kIni), 0);
+    fs::permissions(host, fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_EQ(win::WriteProfileString("A", "k", "new", kIni), "Permission denied");
     EXPECT_EQ(ReadHost(host), "[A]\r\nk=old\r\n");
 }
 
