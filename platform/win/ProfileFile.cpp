@@ -140,6 +140,16 @@ void ForEachKey(std::string_view text, std::string_view section, std::string_vie
     }
 }
 
+// A value that would not read back as given (blanks around it, or a pair of quotes around it, which
+// the read removes) is written in double quotes; every other one as it is.
+std::string Stored(std::string_view value)
+{
+    const bool blanks = !value.empty() && (kBlanks.find(value.front()) != std::string_view::npos ||
+                                          kBlanks.find(value.back()) != std::string_view::npos);
+    const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
+    return blanks || quoted ? "\"" + std::string(value) + "\"" : std::string(value);
+}
+
 std::vector<std::string> UniqueNames(std::string_view text, bool keys, std::string_view section)
 {
     std::vector<std::string> names;
@@ -200,12 +210,14 @@ bool ProfileFile::CanStore(std::string_view section, std::string_view key, std::
            !key.starts_with(';') && !key.starts_with('[');
 }
 
-bool ProfileFile::Set(std::string_view section, std::string_view key, std::string_view value)
+bool ProfileFile::Set(std::string_view section, std::string_view key, std::string_view given)
 {
-    if (!CanStore(section, key, value))
+    if (!CanStore(section, key, given))
         return false;
     section = Trim(section);
     key = Trim(key);
+    const std::string stored = Stored(given);
+    const std::string_view value = stored;
     const std::string_view newline = Newline();
 
     LineReader reader(text_);

@@ -42,7 +42,8 @@ public:
     // Each edit returns whether the text changed.
     // Set replaces the value of the first matching key in place, else adds the key after the last
     // entry of the first section of that name, else appends the section at the end. Refuses (and
-    // returns false) what CanStore refuses.
+    // returns false) what CanStore refuses. A value with blanks at either end, or one enclosed in
+    // a pair of quotes, is written in double quotes, so that it reads back as given.
     bool Set(std::string_view section, std::string_view key, std::string_view value);
     // Removes every matching key of every section of that name.
     bool RemoveKey(std::string_view section, std::string_view key);

@@ -257,6 +257,19 @@ TEST_F(Settings, ASaveThatFailsSaysSoAndTheProgramEndsAfterTheBox)
         EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path().filename() << " is left";
 }
 
+// Names may begin and end in blanks on Linux; the remembered directory keeps them.
+TEST_F(Settings, ADirectoryWithBlanksAtItsEndsSurvivesASaveAndARestore)
+{
+    std::filesystem::create_directories(root_ / " both ends ");
+    StartProgram();
+    Form1->DirectoryListBox1->SetDirectory("C:\\ both ends ");
+    Configure([&] { testkit::Click(*ColorConfig->CB2, 5, 8); }, true);
+    Exit();
+    EXPECT_NE(SettingsText().find("Directory=\"C:\\ both ends \"\r\n"), std::string::npos) << SettingsText();
+    Restart();
+    EXPECT_EQ(Form1->DirectoryListBox1->Directory(), "C:\\ both ends ");
+}
+
 TEST_F(Settings, ADirectoryPathOfAnyLengthSurvivesASaveAndARestore)
 {
     const std::string dos = MakeDeepDirectory();

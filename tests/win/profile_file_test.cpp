@@ -149,6 +149,33 @@ TEST(ProfileFile, CanStoreOnlyWhatReadsBack)
     EXPECT_FALSE(ProfileFile::CanStore("Main", "Key", std::string("a\0b", 3)));
 }
 
+// Reads take the blanks around a value and one pair of quotes off, so a value that has them is
+// written in double quotes; every other value as it is.
+TEST(ProfileFile, EveryValueReadsBackAsWritten)
+{
+    const struct {
+        const char* value;
+        const char* line;
+    } cases[] = {
+        {"C:\\PICTURES", "Dir=C:\\PICTURES"},
+        {"C:\\PICTURES\\trailing ", "Dir=\"C:\\PICTURES\\trailing \""},
+        {" leading", "Dir=\" leading\""},
+        {"\t", "Dir=\"\t\""},
+        {"\"quoted\"", "Dir=\"\"quoted\"\""},
+        {"'quoted'", "Dir=\"'quoted'\""},
+        {"a \"b\" c", "Dir=a \"b\" c"},
+        {"\"open", "Dir=\"open"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        ProfileFile file = ProfileFile::Parse("[A]\r\nDir=old\r\n");
+        EXPECT_TRUE(file.Set("A", "Dir", c.value));
+        EXPECT_EQ(file.Serialise(), "[A]\r\n" + std::string(c.line) + "\r\n");
+        EXPECT_EQ(ProfileFile::Parse(file.Serialise()).Value("A", "Dir"), c.value);
+        EXPECT_FALSE(file.Set("A", "Dir", c.value)) << "the same value again changes nothing";
+    }
+}
+
 TEST(ProfileFile, RoundTripsEveryByte)
 {
     static constexpr char kOdd[] = "\xEF\xBB\xBF  junk\r\r\n[A\n=\n\0x=1\n;\r\n\n[ B ]\tx = \"y\"  ";
