@@ -44,9 +44,10 @@ formats::ErrorOr<QImage> Decode(const formats::PictureFormat& format, Bytes byte
         if (picture.isError())
             return picture.error();
         const QSize size = Fitted({picture.value().width(), picture.value().height()}, *box);
-        QImage image = picture.value().render(size);
-        if (image.isNull())
+        formats::ErrorOr<QImage> image = picture.value().render(size);
+        if (image.value().isNull())
             return formats::Error("not enough memory for a " + std::to_string(size.width()) + " x " + std::to_string(size.height()) + " picture");
+        image.noteDamage(picture.value().damage());
         return image;
     }
     auto image = format.decode(bytes, limits, consumed);
@@ -54,7 +55,10 @@ formats::ErrorOr<QImage> Decode(const formats::PictureFormat& format, Bytes byte
         return image;
     if (image.value().width() <= box->width() && image.value().height() <= box->height())
         return image;
-    return image.value().scaled(Fitted(image.value().size(), *box), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    formats::ErrorOr<QImage> scaled =
+        image.value().scaled(Fitted(image.value().size(), *box), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaled.noteDamage(image.damage());
+    return scaled;
 }
 
 const char* KindName(formats::PictureKind kind)
@@ -158,6 +162,11 @@ QImage Decoded(const RenderJob& job, Bytes bytes, const formats::ConsumedBytes& 
     if (image.isError()) {
         outcome.messages.push_back(job.input + ": " + image.error().message());
         return {};
+    }
+    // A damaged file is drawn as far as it goes, and never passed off as whole.
+    if (!image.damage().empty()) {
+        outcome.messages.push_back(job.input + ": warning: the picture is damaged and shown as far as it goes: " + image.damage());
+        outcome.damaged = true;
     }
     if (metafile)
         MarkDrawnAt96Dpi(image.value());

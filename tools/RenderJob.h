@@ -25,6 +25,7 @@ struct RenderOutcome {
     // fonts runs; the main thread starts it and runs the job again.
     enum Status { Done, Failed, NeedsFonts };
     Status status = Failed;
+    bool damaged = false;               // drawn from a damaged file as far as it goes
     std::string printed;                // for standard output
     std::vector<std::string> messages;  // for standard error, one line each, without the prefix
 };

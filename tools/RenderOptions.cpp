@@ -157,5 +157,6 @@ std::string RenderUsageText()
            "\n"
            "Exit status: 0 done; 1 a picture could not be read or an output not written (the\n"
            "reasons go to standard error, each line starting \"pictavo-render: \"); 2 a wrong\n"
-           "command line.\n";
+           "command line; 3 a file is damaged (cut short, or pointing outside itself) and was\n"
+           "drawn as far as it goes, with a warning on standard error.\n";
 }

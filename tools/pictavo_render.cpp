@@ -178,14 +178,15 @@ int Render(const RenderOptions& options, char** argv, std::unique_ptr<QGuiApplic
         RunAll(plan.jobs, waiting, true, plan.outcomes);
     }
 
-    bool failed = false;
+    bool failed = false, damaged = false;
     for (const RenderOutcome& outcome : plan.outcomes) {
         std::fputs(outcome.printed.c_str(), stdout);
         for (const std::string& message : outcome.messages)
             Say(message);
         failed |= outcome.status != RenderOutcome::Done;
+        damaged |= outcome.damaged;
     }
-    return failed ? 1 : 0;
+    return failed ? 1 : damaged ? 3 : 0;
 }
 
 } // namespace

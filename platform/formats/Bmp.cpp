@@ -30,8 +30,14 @@ ErrorOr<QImage> decodeBmpFile(std::span<const std::uint8_t> bytes, const Limits&
     options.consumed = consumed;
     options.keepDepth = true;
     // An offset that cannot be right (inside the headers, past the end) leaves the DIB packed.
+    // Past the end, the file lost its pixels or its offset: what follows the colour table may be
+    // either, so the picture is shown as damaged.
     options.bitsOffset = bitsOffset > fileHeaderSize ? bitsOffset - fileHeaderSize : 0;
-    return decodeDib(bytes.subspan(fileHeaderSize), options);
+    auto image = decodeDib(bytes.subspan(fileHeaderSize), options);
+    if (bitsOffset > bytes.size())
+        image.noteDamage("pixel data offset " + std::to_string(bitsOffset) + " is past the end of the file ("
+                         + std::to_string(bytes.size()) + " bytes); the bytes after the colour table are shown");
+    return image;
 }
 
 } // namespace formats

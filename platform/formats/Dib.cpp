@@ -158,13 +158,15 @@ ErrorOr<QImage> decodeDib(std::span<const std::uint8_t> bytes, const DibOptions&
         if (options.iconEntry)
             return Error("compressed icon entries are not supported");
         const std::span<const std::uint8_t> codes = bits.first(compressedLength(header, bits));
-        if (auto error = checkRle(header, codes))
+        std::string damage;
+        if (auto error = checkRle(header, codes, damage))
             return *error;
         auto image = allocatePicture(header.width, header.height, options.limits);
         if (image.isError())
             return image;
         if (auto error = decodeRle(header, palette.value(), codes, image.value()))
             return *error;
+        image.noteDamage(std::move(damage));
         return image;
     }
 

@@ -10,6 +10,7 @@ namespace {
 // newX, newY) for the pixels a move passes over, run(x, y, visible, code) for an encoded run and
 // literal(x, y, visible, bytes) for an absolute one, where visible counts the pixels that land in
 // the picture. Every error is one of position, so the walk finds it without painting anything.
+// Data that stops before the picture is done ends the walk there, told to draw.cut(reason).
 template <class Draw>
 std::optional<Error> walkRle(const DibHeader& header, std::span<const std::uint8_t> data, Draw& draw)
 {
@@ -33,6 +34,16 @@ std::optional<Error> walkRle(const DibHeader& header, std::span<const std::uint8
     };
     auto runError = [&] {
         return Error(name + (y >= height ? " data past the end of the bitmap" : " run past the end of the row"));
+    };
+    // What the picture lacks when the data stops here; nothing once every row is done (a file
+    // that only lacks its end-of-bitmap code is whole).
+    auto stop = [&](const char* where) {
+        const int rowsLeft = height - y - (x >= width ? 1 : 0);
+        if (rowsLeft > 0)
+            draw.cut(name + " data " + where + ", leaving " + std::to_string(rowsLeft) + " of " + std::to_string(height)
+                     + " rows blank or cut");
+        skipTo(0, height);
+        return std::nullopt;
     };
 
     const std::size_t size = data.size();
@@ -58,10 +69,8 @@ std::optional<Error> walkRle(const DibHeader& header, std::span<const std::uint8
             skipTo(0, height);
             return std::nullopt;
         case 2: {  // delta: right and up
-            if (pos + 2 > size) {
-                skipTo(0, height);
-                return std::nullopt;
-            }
+            if (pos + 2 > size)
+                return stop("ends inside a delta");
             const int dx = data[pos];
             const int dy = data[pos + 1];
             pos += 2;
@@ -72,10 +81,8 @@ std::optional<Error> walkRle(const DibHeader& header, std::span<const std::uint8
         }
         default: {  // absolute mode: code literal pixels, padded to a 16-bit boundary
             const std::size_t bytes = four ? (code + 1) / 2 : code;
-            if (bytes > size - pos) {
-                skipTo(0, height);
-                return std::nullopt;
-            }
+            if (bytes > size - pos)
+                return stop("ends inside an absolute run");
             const int visible = visibleOf(code);
             if (visible < 0)
                 return runError();
@@ -86,14 +93,16 @@ std::optional<Error> walkRle(const DibHeader& header, std::span<const std::uint8
         }
         }
     }
-    skipTo(0, height);
-    return std::nullopt;
+    return stop("ends before its end-of-bitmap code");
 }
 
+// The walk that only checks: it keeps what the data lacks, if anything.
 struct NoDrawing {
     void skip(int, int, int, int) {}
     void run(int, int, int, int) {}
     void literal(int, int, int, const std::uint8_t*) {}
+    void cut(std::string reason) { damage = std::move(reason); }
+    std::string damage;
 };
 
 class PixelDrawing {
@@ -127,6 +136,8 @@ public:
         }
     }
 
+    void cut(const std::string&) {}  // checkRle has told the caller
+
     void literal(int x, int y, int visible, const std::uint8_t* in)
     {
         QRgb* out = line(y) + std::min(x, width_);
@@ -152,10 +163,15 @@ private:
 
 } // namespace
 
-std::optional<Error> checkRle(const DibHeader& header, std::span<const std::uint8_t> data)
+std::optional<Error> checkRle(const DibHeader& header, std::span<const std::uint8_t> data, std::string& damage)
 {
+    const char* name = header.compression == DibCompression::Rle4 ? "RLE4" : "RLE8";
+    if (data.empty())
+        return Error(std::string(name) + " data is missing: the bitmap ends where its pixels should start");
     NoDrawing none;
-    return walkRle(header, data, none);
+    auto error = walkRle(header, data, none);
+    damage = std::move(none.damage);
+    return error;
 }
 
 std::optional<Error> decodeRle(const DibHeader& header, const DibPalette& palette, std::span<const std::uint8_t> data,

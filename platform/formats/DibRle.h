@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 #include <QImage>
 
@@ -14,12 +15,14 @@ namespace formats {
 
 // Plays the codes of data onto image (header.width x header.height, bottom-up). Pixels that
 // deltas and early end-of-line or end-of-bitmap codes skip keep the colour of palette index 0,
-// as in a bitmap that Windows decodes into zeroed memory. Data that ends before its
-// end-of-bitmap code gives the picture decoded so far. Pixels that fall into a row's padding
-// are dropped; a code that would draw past the padding or above the top row is an error.
+// as in a bitmap that Windows decodes into zeroed memory. Data that ends before the picture is
+// done (before its end-of-bitmap code, or inside a run) gives the picture decoded so far, as
+// GDI draws it. Pixels that fall into a row's padding are dropped; a code that would draw past
+// the padding or above the top row is an error.
 // The error that decodeRle would give for data, found without a picture: a decoder checks the
-// codes before it allocates the picture they fill.
-std::optional<Error> checkRle(const DibHeader& header, std::span<const std::uint8_t> data);
+// codes before it allocates the picture they fill. No data at all is an error too (GDI draws
+// nothing of such a bitmap); data that stops early sets damage to what the picture lacks.
+std::optional<Error> checkRle(const DibHeader& header, std::span<const std::uint8_t> data, std::string& damage);
 
 std::optional<Error> decodeRle(const DibHeader& header, const DibPalette& palette, std::span<const std::uint8_t> data,
                                QImage& image);

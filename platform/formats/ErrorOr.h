@@ -1,5 +1,8 @@
 #pragma once
-// A decoder's result: the value, or an error that says exactly what is wrong with the input.
+// A decoder's result: the value, or an error that says exactly what is wrong with the input. A
+// value may come from damaged input (cut short, or pointing outside itself) that the decoder drew
+// as far as it goes: then damage() says what is missing, so that the caller never passes the
+// value off as the whole picture.
 #include <cassert>
 #include <string>
 #include <utility>
@@ -41,8 +44,17 @@ public:
     T release() { assert(!isError()); return std::move(std::get<T>(state_)); }
     const Error& error() const { assert(isError()); return std::get<Error>(state_); }
 
+    // Empty when the input was whole; the first damage noted otherwise.
+    const std::string& damage() const { return damage_; }
+    void noteDamage(std::string note)
+    {
+        if (damage_.empty())
+            damage_ = std::move(note);
+    }
+
 private:
     std::variant<T, Error> state_;
+    std::string damage_;
 };
 
 } // namespace formats

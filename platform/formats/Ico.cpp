@@ -23,20 +23,24 @@ bool isPng(std::span<const std::uint8_t> data)
 }
 
 // The bit count from the entry's own header: old directories leave it 0, and cursors put the
-// hotspot where icons put planes and bit count. -1 when the header cannot be read.
-int bitCountOf(std::span<const std::uint8_t> data)
+// hotspot where icons put planes and bit count. The error says why the header cannot be read.
+ErrorOr<int> bitCountOf(std::span<const std::uint8_t> data)
 {
     if (isPng(data)) {
         // IHDR: bit depth, then colour type (grey, -, RGB, palette, grey + alpha, -, RGBA).
         if (data.size() < 26)
-            return -1;
+            return truncated("PNG header", 26, data.size());
         static constexpr int channels[7] = {1, 0, 3, 1, 2, 0, 4};
-        return data[25] < 7 ? data[24] * channels[data[25]] : -1;
+        if (data[25] >= 7)
+            return Error("PNG has invalid colour type " + std::to_string(data[25]));
+        return data[24] * channels[data[25]];
     }
     DibOptions options;
     options.iconEntry = true;
     auto header = parseDibHeader(data, options);
-    return header.isError() ? -1 : header.value().bitCount;
+    if (header.isError())
+        return header.error();
+    return header.value().bitCount;
 }
 
 ErrorOr<QImage> decodeEntry(std::span<const std::uint8_t> data, const Limits& limits, const ConsumedBytes& consumed)
@@ -74,6 +78,7 @@ ErrorOr<QImage> decodeIcoFile(std::span<const std::uint8_t> bytes, const Limits&
     std::size_t chosen = 0;
     std::span<const std::uint8_t> chosenData;
     std::pair<std::uint32_t, int> best{0, -2};
+    std::string broken;  // why the first entry whose header cannot be read is passed over
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t at = directoryHeaderSize + i * entrySize;
         const std::uint32_t offset = reader.u32(at + 12);
@@ -84,7 +89,10 @@ ErrorOr<QImage> decodeIcoFile(std::span<const std::uint8_t> bytes, const Limits&
             return Error(entry + ", past the end of the file (" + std::to_string(bytes.size()) + " bytes)");
         const std::uint32_t w = reader.u8(at) ? reader.u8(at) : 256;
         const std::uint32_t h = reader.u8(at + 1) ? reader.u8(at + 1) : 256;
-        const std::pair<std::uint32_t, int> rank{w * h, bitCountOf(bytes.subspan(offset))};
+        const auto bitCount = bitCountOf(bytes.subspan(offset));
+        if (bitCount.isError() && broken.empty())
+            broken = "ICO entry " + std::to_string(i + 1) + " cannot be read (" + bitCount.error().message() + ")";
+        const std::pair<std::uint32_t, int> rank{w * h, bitCount.isError() ? -1 : bitCount.value()};
         if (rank > best) {
             best = rank;
             chosen = i;
@@ -94,6 +102,9 @@ ErrorOr<QImage> decodeIcoFile(std::span<const std::uint8_t> bytes, const Limits&
     auto image = decodeEntry(chosenData, limits, consumed);
     if (image.isError())
         return Error("ICO entry " + std::to_string(chosen + 1) + ": " + image.error().message());
+    // The chosen entry's header was readable, so a broken one is another entry.
+    if (!broken.empty())
+        image.noteDamage(broken + "; entry " + std::to_string(chosen + 1) + " is shown instead");
     return image;
 }
 

@@ -25,7 +25,9 @@ ErrorOr<QImage> decodeMetafile(std::span<const std::uint8_t> bytes, const Limits
     auto picture = WmfPicture::parse(bytes, limits);
     if (picture.isError())
         return picture.error();
-    return picture.value().render();
+    ErrorOr<QImage> image = picture.value().render();
+    image.noteDamage(picture.value().damage());
+    return image;
 }
 
 using namespace std::string_view_literals;

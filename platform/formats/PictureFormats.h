@@ -24,7 +24,8 @@ enum class PictureKind { Bitmap, Icon, Metafile };
 struct PictureFormat {
     std::string_view extension;  // with its dot, in capitals: ".BMP"
     PictureKind kind;
-    // Decodes a whole file to an image at the picture's natural size.
+    // Decodes a whole file to an image at the picture's natural size; for a damaged file drawn as
+    // far as it goes, the result's damage() says what it lacks.
     ErrorOr<QImage> (*decode)(std::span<const std::uint8_t> bytes, const Limits& limits, const ConsumedBytes& consumed);
     // The first bytes that a file of this kind starts with, any one of them; unused ones empty.
     std::array<std::string_view, 3> signatures;

@@ -63,24 +63,62 @@ Error tooLarge(const MemoryBudget& budget)
 
 int pixels(double units) { return int(std::lround(std::abs(units))); }
 
-// Calls visit(function, offset, words) for each record from offset on, up to META_EOF or an
-// impossible record size (which ends the list: what came before it is the picture); offset is the
-// record's first parameter byte, words the number of parameter words. True when META_EOF ended it.
+// How the list of records ends: with META_EOF, as it should; at the end of the file, without it;
+// with a record cut short by the end of the file (which GDI plays with what is there), or cut
+// inside its own header (which GDI refuses); or with a record of an impossible size, where GDI
+// stops.
+struct RecordsEnd {
+    enum Kind { Eof, FileEnd, CutRecord, CutHeader, BadSize } kind = Eof;
+    std::size_t records = 0;  // the records before the end, a cut record included
+    std::uint64_t words = 0;  // the size that the cut or impossible record gives itself
+    std::size_t left = 0;     // CutHeader: the bytes of the header that are there
+};
+
+// Calls visit(function, offset, words) for each record from offset on, up to META_EOF or the end
+// of the list; offset is the record's first parameter byte, words the number of parameter words,
+// which for a record cut short are those in the file.
 template <class Visit>
-bool walkRecords(std::span<const std::uint8_t> bytes, std::size_t offset, Visit visit)
+RecordsEnd walkRecords(std::span<const std::uint8_t> bytes, std::size_t offset, Visit visit)
 {
-    while (bytes.size() - offset >= 6) {
+    RecordsEnd end;
+    for (;; ++end.records) {
+        const std::size_t left = bytes.size() - offset;
+        if (left == 0)
+            return {RecordsEnd::FileEnd, end.records};
+        if (left < 6)
+            return {RecordsEnd::CutHeader, end.records, 0, left};
         Params at(bytes.subspan(offset, 6));
-        std::uint64_t words = at.u32(0);
-        std::uint16_t function = at.u16(2);
-        if (words < 3 || words * 2 > bytes.size() - offset)
-            return false;
+        const std::uint64_t words = at.u32(0);
+        const std::uint16_t function = at.u16(2);
+        if (words < 3)
+            return {RecordsEnd::BadSize, end.records, words};
         if (function == META_EOF)
-            return true;
+            return {RecordsEnd::Eof, end.records};
+        if (words * 2 > left) {
+            visit(function, offset + 6, std::uint32_t(left / 2 - 3));
+            return {RecordsEnd::CutRecord, end.records + 1, words};
+        }
         visit(function, offset + 6, std::uint32_t(words - 3));
         offset += std::size_t(words) * 2;
     }
-    return false;
+}
+
+// What a list that does not end with META_EOF lacks, for the picture's damage.
+std::string damageOf(const RecordsEnd& end)
+{
+    const std::string record = "record " + std::to_string(end.records);
+    switch (end.kind) {
+    case RecordsEnd::Eof:
+    case RecordsEnd::CutHeader: return {};
+    case RecordsEnd::FileEnd:
+        return "Metafile is cut short: it ends after " + record + " without its end-of-file record";
+    case RecordsEnd::CutRecord:
+        return "Metafile is cut short: " + record + " of " + std::to_string(end.words) + " words runs past the end of the file";
+    case RecordsEnd::BadSize:
+        return "Metafile record " + std::to_string(end.records + 1) + " has an impossible size of " + std::to_string(end.words)
+            + " words; the records from there on are left out";
+    }
+    return {};
 }
 
 // Whether a record's raster operation takes what is beneath into its result. A binary operation's
@@ -132,18 +170,29 @@ ErrorOr<WmfPicture> WmfPicture::parse(std::span<const std::uint8_t> bytes, const
     offset += headerSize;
     // Counted first, so that the list takes its memory once, and the budget sees it before.
     std::size_t count = 0;
-    walkRecords(bytes, offset, [&](std::uint16_t, std::size_t, std::uint32_t) { ++count; });
+    const RecordsEnd end = walkRecords(bytes, offset, [&](std::uint16_t, std::size_t, std::uint32_t) { ++count; });
+    if (end.kind == RecordsEnd::CutHeader)
+        return Error("Metafile is cut short inside the header of record " + std::to_string(end.records + 1) + " ("
+                     + std::to_string(end.left) + " of its 6 bytes)");
     if (!budget.take(std::uint64_t(count) * sizeof(Record)))
         return tooLarge(budget);
     data->records.reserve(count);
-    const bool ended = walkRecords(bytes, offset, [&](std::uint16_t function, std::size_t at, std::uint32_t words) {
+    walkRecords(bytes, offset, [&](std::uint16_t function, std::size_t at, std::uint32_t words) {
         Record record{.function = function, .words = words, .offset = at};
         record.wellFormed = paramsFit(function, data->params(record));
         data->readsDestination = data->readsDestination || (record.wellFormed && combinesWithDestination(record, data->params(record)));
         data->records.push_back(record);
     });
-    if (data->records.empty() && !ended)
+    if (data->records.empty() && end.kind != RecordsEnd::Eof)
         return Error("Metafile has no records");
+    // The list's end comes first: it is what cut the records short.
+    data->noteDamage(damageOf(end));
+    for (const Record& record : data->records)
+        if (!record.wellFormed) {
+            data->noteDamage("Metafile record " + std::to_string(&record - data->records.data() + 1)
+                             + " is too short for its parameters and is left out");
+            break;
+        }
 
     double width = 0, height = 0;
     if (placeable) {
@@ -244,6 +293,12 @@ std::shared_ptr<const RecordIndex> WmfPicture::index(QSize size) const
     if (!RecordIndex::worthIndexing(size, data_->records.size()))
         return nullptr;
     return std::make_shared<RecordIndex>(Player(*data_).index(size, QSize(width_, height_)));
+}
+
+const std::string& WmfPicture::damage() const
+{
+    static const std::string whole;
+    return data_ ? data_->damage : whole;
 }
 
 bool WmfPicture::readsDestination() const

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include <QImage>
@@ -50,8 +51,15 @@ public:
     QImage render() const { return render(QSize(width_, height_)); }
     QImage render(QSize size) const;
 
+    // What the file lacks when it is damaged but drawn as far as it goes, as GDI draws it: cut
+    // short (without its end-of-file record, or inside a record), a record of an impossible size
+    // (which ends the list) or too short for its parameters, a bitmap that cannot be decoded (each
+    // left out). Empty when the file is whole.
+    const std::string& damage() const;
+
     // Parses and validates the records; an impossible record size ends the list with what came
-    // before, or fails when nothing valid came.
+    // before, or fails when nothing valid came. A file cut inside a record's header is refused,
+    // as GDI refuses it.
     static ErrorOr<WmfPicture> parse(std::span<const std::uint8_t> bytes, const Limits& limits = defaultLimits());
 
     // Whether the records of a metafile's bytes draw text, and so need the font database of a GUI

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/formats/Dib.h"
 #include "platform/formats/DibHeader.h"
+#include "platform/formats/DibImage.h"
+#include "platform/formats/DibReader.h"
 #include "platform/formats/WmfRecords.h"
 
 namespace formats::wmf {
@@ -43,8 +46,8 @@ std::optional<std::vector<std::uint8_t>> withPaletteColours(std::span<const std:
     return out;
 }
 
-std::optional<QImage> decodeRecordDib(std::span<const std::uint8_t> bytes, int colorUsage, const Palette* palette,
-                                      const Limits& limits)
+ErrorOr<QImage> decodeRecordDib(std::span<const std::uint8_t> bytes, int colorUsage, const Palette* palette,
+                                const Limits& limits)
 {
     std::optional<std::vector<std::uint8_t>> resolved;
     if (colorUsage == DIB_PAL_COLORS && palette)
@@ -52,11 +55,10 @@ std::optional<QImage> decodeRecordDib(std::span<const std::uint8_t> bytes, int c
     if (resolved)
         bytes = *resolved;
     bool indices = colorUsage == DIB_PAL_COLORS && !resolved;
-    auto image = decodeDib(bytes, DibOptions{.paletteIndices = indices, .limits = limits});
-    if (image.isError())
-        return std::nullopt;
-    return image.release();
+    return decodeDib(bytes, DibOptions{.paletteIndices = indices, .limits = limits});
 }
+
+Error notBitmap16() { return Error("its BITMAP16 header does not describe its bits"); }
 
 struct Bitmap16Header {
     int width, height, widthBytes, bitsPixel;
@@ -81,18 +83,18 @@ std::optional<Bitmap16Header> readBitmap16(std::span<const std::uint8_t> header,
     return Bitmap16Header{width, height, widthBytes, bitsPixel};
 }
 
-std::optional<QImage> decodeBitmap16(std::span<const std::uint8_t> header, std::span<const std::uint8_t> bits,
-                                     QRgb foreground, QRgb background, const Limits& limits)
+ErrorOr<QImage> decodeBitmap16(std::span<const std::uint8_t> header, std::span<const std::uint8_t> bits,
+                               QRgb foreground, QRgb background, const Limits& limits)
 {
     auto valid = readBitmap16(header, bits);
     if (!valid)
-        return std::nullopt;
+        return notBitmap16();
     auto [width, height, widthBytes, bitsPixel] = *valid;
-    if (std::uint64_t(width) * std::uint64_t(height) * 4 > limits.maxPixelBytes)
-        return std::nullopt;
+    if (auto error = checkPictureSize(width, height, limits))
+        return *error;
     QImage image(width, height, QImage::Format_ARGB32);
     if (image.isNull())
-        return std::nullopt;
+        return Error("out of memory for " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
     // Device-dependent bitmaps are stored top row first.
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* row = bits.data() + std::size_t(y) * widthBytes;
@@ -118,25 +120,27 @@ bool compressedDib(std::span<const std::uint8_t> dib)
                                  header.value().compression == DibCompression::Jpeg);
 }
 
-std::uint64_t decodedBytes(const RecordBitmap& bitmap)
+ErrorOr<std::uint64_t> decodedBytes(const RecordBitmap& bitmap)
 {
     if (bitmap.kind == RecordBitmap::Bitmap16) {
         auto h = readBitmap16(bitmap.bytes, bitmap.bits);
-        return h ? std::uint64_t(h->width) * std::uint64_t(h->height) * 4 : 0;
+        if (!h)
+            return notBitmap16();
+        return std::uint64_t(h->width) * std::uint64_t(h->height) * 4;
     }
     auto parsed = parseDibHeader(bitmap.bytes, DibOptions{});
     if (parsed.isError())
-        return 0;
+        return parsed.error();
     const DibHeader& header = parsed.value();
     std::uint64_t width = std::uint64_t(std::abs(std::int64_t(header.width)));
     std::uint64_t height = std::uint64_t(std::abs(std::int64_t(header.height)));
     // Uncompressed bits cut short are refused before anything is allocated.
     if (!compressedDib(bitmap.bytes) && header.stride() * height > bitmap.bytes.size())
-        return 0;
+        return truncated("pixel data", header.stride() * height, bitmap.bytes.size());
     return width * height * 4;
 }
 
-std::optional<QImage> decode(const RecordBitmap& bitmap, const DeviceContext& dc, const Limits& limits)
+ErrorOr<QImage> decode(const RecordBitmap& bitmap, const DeviceContext& dc, const Limits& limits)
 {
     if (bitmap.kind == RecordBitmap::Bitmap16)
         return decodeBitmap16(bitmap.bytes, bitmap.bits, dc.resolve(dc.textColor), dc.resolve(dc.bkColor), limits);

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QRgb>
 
+#include "platform/formats/ErrorOr.h"
 #include "platform/formats/Limits.h"
 #include "platform/formats/WmfDeviceContext.h"
 
@@ -38,13 +39,13 @@ struct RecordBitmap {
 // Whether a packed DIB's bits are compressed (RLE, JPEG or PNG).
 bool compressedDib(std::span<const std::uint8_t> dib);
 
-// The bytes that the decoded pixels take, as the header gives them; 0 when there is no bitmap
-// header to read.
-std::uint64_t decodedBytes(const RecordBitmap& bitmap);
+// The bytes that the decoded pixels take, as the header gives them; an error when there is no
+// bitmap header to read, or its bits are cut short.
+ErrorOr<std::uint64_t> decodedBytes(const RecordBitmap& bitmap);
 
-// The bitmap, or nothing when it is malformed or would pass the limit. Palette indices resolve
+// The bitmap, or why it is malformed or would pass the limit. Palette indices resolve
 // through dc's palette; a monochrome BITMAP16 takes foreground (0 bits) and background (1 bits)
 // from dc's text and background colours, as GDI does when it copies a monochrome bitmap to colour.
-std::optional<QImage> decode(const RecordBitmap& bitmap, const DeviceContext& dc, const Limits& limits);
+ErrorOr<QImage> decode(const RecordBitmap& bitmap, const DeviceContext& dc, const Limits& limits);
 
 } // namespace formats::wmf

@@ -3,6 +3,7 @@
 // player maps onto its target.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QImage>
@@ -23,6 +24,13 @@ struct WmfPicture::Data {
     std::vector<QImage> bitmaps;  // of the records that carry one, decoded once
     bool readsDestination = false;  // see WmfPicture::readsDestination
     std::shared_ptr<const wmf::RecordIndex> index;  // at the natural size, when worth one
+    std::string damage;  // see WmfPicture::damage
+
+    void noteDamage(std::string note)
+    {
+        if (damage.empty())
+            damage = std::move(note);
+    }
 
     wmf::Params params(const wmf::Record& record) const
     {

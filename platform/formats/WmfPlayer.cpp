@@ -292,18 +292,29 @@ const QImage* Player::bitmap(const RecordBitmap& source)
     std::int32_t index = data_.records[current_].bitmap;
     if (index == Record::notDecoded && parsing_) {
         index = Record::noBitmap;
-        std::uint64_t need = decodedBytes(source);
-        if (need == 0 || !budget_->take(need)) {
-            if (need != 0)
-                failTooLarge();
+        // As GDI does, a record whose bitmap cannot be decoded draws nothing; the picture says so.
+        auto leftOut = [&](const std::string& reason) {
+            parsing_->noteDamage("Metafile record " + std::to_string(current_ + 1) + ": its bitmap cannot be decoded ("
+                                 + reason + ") and is left out");
+        };
+        auto need = decodedBytes(source);
+        if (need.isError() || need.value() == 0) {
+            leftOut(need.isError() ? need.error().message() : "it has no pixels");
+        } else if (!budget_->take(need.value())) {
+            failTooLarge();
         } else {
             // The header's size bounds what the decoder may allocate; the budget then holds
             // what the pixels really take.
-            auto image = decode(source, dc_, Limits{.maxPixelBytes = need});
-            budget_->give(need);
-            if (image && budget_->take(std::uint64_t(image->sizeInBytes()))) {
+            auto image = decode(source, dc_, Limits{.maxPixelBytes = need.value()});
+            budget_->give(need.value());
+            if (image.isError()) {
+                leftOut(image.error().message());
+            } else if (budget_->take(std::uint64_t(image.value().sizeInBytes()))) {
+                if (!image.damage().empty())
+                    parsing_->noteDamage("Metafile record " + std::to_string(current_ + 1) + ": its bitmap is damaged ("
+                                         + image.damage() + ")");
                 index = std::int32_t(parsing_->bitmaps.size());
-                parsing_->bitmaps.push_back(std::move(*image));
+                parsing_->bitmaps.push_back(image.release());
             }
         }
         parsing_->records[current_].bitmap = index;

@@ -50,11 +50,18 @@ TEST(Bmp, BitsOffsetSkipsUnusedBytesAfterThePalette)
 
 TEST(Bmp, BogusBitsOffsetFallsBackToAPackedDib)
 {
+    // Inside the headers the offset is a writer's slip; past the end the file lost its pixels or
+    // its offset, and the picture says that it may not be what the file held.
     const Bytes dib = buildDib(twoByTwo());
     for (std::uint32_t offset : {1u, 20u, 0xFFFFFFF0u}) {
-        auto result = decodeBmpFile(buildBmp(dib, 48, offset));
+        const Bytes file = buildBmp(dib, 48, offset);
+        auto result = decodeBmpFile(file);
         ASSERT_FALSE(result.isError()) << offset << ": " << result.error().message();
         EXPECT_EQ(result.value().pixel(0, 0), qRgb(255, 0, 0)) << offset;
+        EXPECT_EQ(result.damage(), offset < file.size() ? ""
+                                                        : "pixel data offset 4294967280 is past the end of the file ("
+                                                              + std::to_string(file.size())
+                                                              + " bytes); the bytes after the colour table are shown");
     }
 }
 

@@ -394,13 +394,35 @@ TEST_F(DibRle, Rle4AlternatesRunsAndPacksOddAbsoluteRuns)
                                                    6, 3)), "");
 }
 
-TEST_F(DibRle, StreamWithoutEndGivesWhatWasDecoded)
+TEST_F(DibRle, StreamWithoutEndGivesWhatWasDecodedAndSaysSo)
 {
     // An encoded run, then an absolute run of 4 that the data cuts after 2 bytes.
     auto result = decodeDib(buildDib(rle(8, {6, 9, 0, 4, 1, 2})));
     ASSERT_FALSE(result.isError()) << result.error().message();
     EXPECT_EQ(result.value().pixel(0, 2), c(9));
     EXPECT_EQ(result.value().pixel(0, 1), c(0));
+    EXPECT_EQ(result.damage(), "RLE8 data ends inside an absolute run, leaving 2 of 3 rows blank or cut");
+
+    const struct {
+        Bytes codes;
+        const char* damage;
+    } cases[] = {
+        {{6, 9, 0, 0, 6, 9}, "RLE8 data ends before its end-of-bitmap code, leaving 1 of 3 rows blank or cut"},
+        {{6, 9, 0, 2, 1}, "RLE8 data ends inside a delta, leaving 2 of 3 rows blank or cut"},
+        {{6, 9}, "RLE8 data ends before its end-of-bitmap code, leaving 2 of 3 rows blank or cut"},
+        {{0, 0, 2, 9}, "RLE8 data ends before its end-of-bitmap code, leaving 2 of 3 rows blank or cut"},
+        // Every row is there: only the end-of-bitmap code is missing, and nothing is lost.
+        {{6, 9, 0, 0, 6, 9, 0, 0, 6, 9}, ""},
+    };
+    for (const auto& cut : cases) {
+        auto decoded = decodeDib(buildDib(rle(8, cut.codes)));
+        ASSERT_FALSE(decoded.isError()) << decoded.error().message();
+        EXPECT_EQ(decoded.damage(), cut.damage);
+    }
+    // With no codes at all there is nothing to draw: GDI draws nothing of such a bitmap.
+    auto empty = decodeDib(buildDib(rle(4, {})));
+    ASSERT_TRUE(empty.isError());
+    EXPECT_EQ(empty.error().message(), "RLE4 data is missing: the bitmap ends where its pixels should start");
 }
 
 TEST_F(DibRle, PixelsInTheRowPaddingAreDropped)

@@ -62,6 +62,21 @@ TEST(Ico, ChoosesTheLargestEntryThenTheMostColours)
     EXPECT_EQ(qAlpha(result.value().pixel(0, 0)), 0);
 }
 
+TEST(Ico, ABrokenEntryPassedOverIsNamed)
+{
+    // Two entries of one size: the 24-bit one would be shown, but its header is cut to 20 bytes.
+    const Bytes good = entry(32, 4, green);
+    const Bytes file = buildIco({{Bytes(good.begin(), good.end()), 32, 32}, {entry(32, 24, blue), 32, 32}});
+    const Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(6 + 2 * 16 + good.size() + 20));
+    auto whole = decodeIcoFile(file);
+    auto result = decodeIcoFile(cut);
+    ASSERT_FALSE(whole.isError() || result.isError());
+    EXPECT_EQ(whole.value().pixel(1, 0), blue);
+    EXPECT_EQ(whole.damage(), "");
+    EXPECT_EQ(result.value().pixel(1, 0), green);
+    EXPECT_EQ(result.damage(), "ICO entry 2 cannot be read (truncated header: need 40 bytes, have 20); entry 1 is shown instead");
+}
+
 TEST(Ico, ZeroInTheDirectoryMeans256AndPngEntriesDecode)
 {
     const Bytes file = buildIco({{entry(48, 32, red), 48, 48}, {png(256, green), 0, 0}}, 2);

@@ -178,18 +178,61 @@ TEST(Wmf, HeaderErrorsSayWhatIsWrong)
 
 TEST(Wmf, RecordsThatCannotBeReadEndThePicture)
 {
-    // A record shorter than its own header, or longer than the file, ends the list there.
-    for (Bytes bad : {Bytes{2, 0, 0, 0, 0x1B, 0x04}, Bytes{0xFF, 0xFF, 0, 0, 0x1B, 0x04, 0, 0}}) {
-        WmfBuilder first;
-        first.bytes(bad);
-        EXPECT_EQ(parseError(first.build(16, false)), "Metafile has no records");
+    // A record shorter than its own header ends the list there, as in GDI, and the picture says so.
+    const Bytes bad{2, 0, 0, 0, 0x1B, 0x04};
+    WmfBuilder first;
+    first.bytes(bad);
+    EXPECT_EQ(parseError(first.build(16, false)), "Metafile has no records");
 
-        WmfBuilder later = canvas();
-        fillWith(later, rgb(255, 0, 0)).rectangle(0, 0, 50, 50).bytes(bad).rectangle(50, 50, 100, 100);
-        QImage image = onWhite(parsed(later.build(16, false)));
+    WmfBuilder later = canvas();
+    fillWith(later, rgb(255, 0, 0)).rectangle(0, 0, 50, 50).bytes(bad).rectangle(50, 50, 100, 100);
+    WmfPicture picture = parsed(later.build(16, false));
+    QImage image = onWhite(picture);
+    EXPECT_EQ(image.pixel(10, 10), red);
+    EXPECT_EQ(image.pixel(80, 80), white);
+    EXPECT_EQ(picture.damage(), "Metafile record 7 has an impossible size of 2 words; the records from there on are left out");
+}
+
+// Each kind of damage GDI draws past: the picture holds what the file holds, and says what it lacks.
+TEST(Wmf, DamagedFilesAreDrawnAsFarAsTheyGoAndSaySo)
+{
+    auto red50 = [] {
+        WmfBuilder b = canvas();
+        fillWith(b, rgb(255, 0, 0)).rectangle(0, 0, 50, 50);
+        return b;
+    };
+    const Bytes whole = red50().rectangle(50, 50, 100, 100).build();
+    const Bytes noEnd = red50().rectangle(50, 50, 100, 100).build(16, false);
+    const Bytes lastCut(noEnd.begin(), noEnd.end() - 2);  // the last rectangle loses its left edge
+    Bytes sizePast = noEnd;  // the last record claims more words than the file holds
+    sizePast[sizePast.size() - 14] = 50;
+    const Bytes badDib = red50().stretchDib(50, 50, 50, 50, 0, 0, 1, 1, Bytes{7, 0, 0, 0, 1, 0, 0, 0}).build();
+
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool secondDrawn;
+        std::string damage;
+    };
+    const Case cases[] = {
+        {"whole", whole, true, ""},
+        {"without its end record", noEnd, true, "Metafile is cut short: it ends after record 7 without its end-of-file record"},
+        {"cut inside its last record", lastCut, false,
+         "Metafile is cut short: record 7 of 7 words runs past the end of the file"},
+        {"with a size past the end", sizePast, true, "Metafile is cut short: record 7 of 50 words runs past the end of the file"},
+        {"with a bitmap that cannot be decoded", badDib, false,
+         "Metafile record 7: its bitmap cannot be decoded (unknown header size 7) and is left out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WmfPicture picture = parsed(c.bytes);
+        QImage image = onWhite(picture);
         EXPECT_EQ(image.pixel(10, 10), red);
-        EXPECT_EQ(image.pixel(80, 80), white);
+        EXPECT_EQ(image.pixel(80, 80), c.secondDrawn ? red : white);
+        EXPECT_EQ(picture.damage(), c.damage);
     }
+    // Cut inside a record's own header, the file is refused, as GDI refuses it.
+    EXPECT_EQ(parseError(Bytes(whole.begin(), whole.end() - 3)), "Metafile is cut short inside the header of record 8 (3 of its 6 bytes)");
 }
 
 TEST(Wmf, UnknownAndMalformedRecordsAreSkipped)

@@ -55,7 +55,7 @@ std::string MetafileWithBadRecord()
 {
     std::string bytes = Text(wmfbuilder::WmfBuilder().placeable(0, 0, 100, 50, 96).setWindowExt(100, 50).build());
     const std::size_t record = bytes.size() - 6 - 10;  // the window extent record, before the end record
-    bytes[record] = '\x40';
+    bytes[record] = '\x02';  // shorter than a record's own header
     return bytes;
 }
 

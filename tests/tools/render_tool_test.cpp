@@ -178,6 +178,11 @@ protected:
 TEST_F(RenderTool, OptionsAndExitCodes)
 {
     const std::string bird = Bitmap("bird.bmp", 64, 48);
+    // A metafile whose end-of-file record is lost: drawn as far as it goes, and said so.
+    const std::string cut = Write("cut.wmf", wmfbuilder::WmfBuilder().placeable(0, 0, 40, 30, 96).ellipse(0, 0, 40, 30).build(16, false));
+    const std::string cutWarning = "pictavo-render: " + cut + ": warning: the picture is damaged and shown as far as it goes: "
+                                   "Metafile is cut short: it ends after record 1 without its end-of-file record\n";
+    fs::create_directories(dir_ / "out");
     struct Case {
         std::vector<std::string> args;
         int code;
@@ -205,6 +210,10 @@ TEST_F(RenderTool, OptionsAndExitCodes)
         {{"-o", bird, bird}, 1, "", "pictavo-render: " + bird + ": not a folder to write into"},
         // A failed write prints no size.
         {{bird, "/dev/full"}, 1, "", "pictavo-render: /dev/full: cannot write the picture: No space left on device"},
+        {{cut, Path("cut.png")}, 3, "40 x 30\n", cutWarning},
+        {{"-o", Path("out"), bird, cut}, 3, Path("out/bird.png") + ": 64 x 48\n", cutWarning},
+        // A failure among the pictures outweighs a damaged one.
+        {{"-o", Path("out"), cut, Path("missing.bmp")}, 1, Path("out/cut.png") + ": 40 x 30\n", cutWarning},
     };
     for (const Case& c : cases) {
         const Finished run = Render(c.args);
@@ -212,11 +221,12 @@ TEST_F(RenderTool, OptionsAndExitCodes)
         EXPECT_EQ(run.code, c.code) << shown << ": " << run.err;
         EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << shown;
         EXPECT_NE(run.err.find(c.err), std::string::npos) << shown << ": " << run.err;
-        if (c.code != 0)
+        if (c.code != 0 && c.out.empty())
             EXPECT_EQ(run.out, "") << shown;
     }
     EXPECT_NE(Render({"--help"}).out.find("Exit status: 0 done; 1 "), std::string::npos);
     EXPECT_FALSE(fs::exists(dir_ / "out.xyz"));
+    EXPECT_EQ(QImage(QString::fromStdString(Path("cut.png"))).size(), QSize(40, 30));
 }
 
 TEST_F(RenderTool, SizeFitsEveryKindIntoTheBoxKeepingItsShape)
