@@ -53,7 +53,8 @@ struct DibOptions {
 //   runs into a row's padding are dropped, runs past it are errors;
 // - 32-bit BI_RGB bitmaps are opaque, and bit-field masks count only when the compression says
 //   bit-fields, as in GDI;
-// - bits cut short are an error; RLE data that stops before its end gives what it holds.
+// - bits cut short are an error; RLE data that stops before the picture is done gives what it
+//   holds, and the result's damage() says how many rows are lost; RLE with no data is an error.
 ErrorOr<QImage> decodeDib(std::span<const std::uint8_t> bytes, const DibOptions& options = {});
 
 } // namespace formats

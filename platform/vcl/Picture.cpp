@@ -11,6 +11,8 @@
 #include "platform/formats/Bmp.h"
 #include "platform/formats/Ico.h"
 #include "platform/formats/PictureFormats.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/PostedHandler.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Drives.h"
 
@@ -29,6 +31,21 @@ std::unique_ptr<TGraphic> NewGraphic(formats::PictureKind kind)
         return std::make_unique<TMetafile>();
     }
     return nullptr;
+}
+
+// The first line of the warning about a damaged picture, in the words of the class library's
+// errors for each kind.
+std::string DamagedText(formats::PictureKind kind)
+{
+    switch (kind) {
+    case formats::PictureKind::Bitmap:
+        return "Bitmap image is damaged; what it holds is shown";
+    case formats::PictureKind::Icon:
+        return "Icon image is damaged; what it holds is shown";
+    case formats::PictureKind::Metafile:
+        return "Metafile is damaged; what it holds is shown";
+    }
+    return {};
 }
 
 } // namespace
@@ -97,7 +114,9 @@ void TBitmap::LoadFromFileBytes(std::span<const std::uint8_t> bytes, const forma
     auto decoded = formats::decodeBmpFile(bytes, formats::defaultLimits(), consumed);
     if (decoded.isError())
         throw EInvalidGraphic("Bitmap image is not valid", decoded.error().message());
+    std::string damage = decoded.damage();
     SetImage(decoded.release());
+    SetDamage(std::move(damage));
 }
 
 void TIcon::Draw(QPainter& painter, const QRect& target) const
@@ -115,6 +134,7 @@ void TIcon::LoadFromFileBytes(std::span<const std::uint8_t> bytes, const formats
     auto decoded = formats::decodeIcoFile(bytes, formats::defaultLimits(), consumed);
     if (decoded.isError())
         throw EInvalidGraphic("Icon image is not valid", decoded.error().message());
+    SetDamage(decoded.damage());
     image_ = decoded.release();
     Touched();
 }
@@ -131,6 +151,7 @@ void TMetafile::LoadFromBytes(std::span<const std::uint8_t> bytes)
     if (parsed.isError())
         throw EInvalidGraphic("Metafile is not valid", parsed.error().message());
     picture_ = std::make_shared<formats::WmfPicture>(parsed.release());
+    SetDamage(picture_->damage());
     played_.Clear();
     Touched();
 }
@@ -184,7 +205,13 @@ void TPicture::LoadFromFile(const std::string& dosPath)
                           FileNameOf(dosPath) + ": " + failed->reason());
     }
     graphic->loadedFrom_ = stamp;
+    const std::string damage = graphic->Damage();
     SetGraphic(std::move(graphic));
+    if (!damage.empty()) {
+        // After the handler that loads it, which writes the caption as for a whole picture.
+        const std::string text = DamagedText(format->kind) + ".\n" + FileNameOf(dosPath) + ": " + damage + ".";
+        PostHandler([text] { MessageDlg(text, mtWarning, {mbOK}, 0); });
+    }
 }
 
 void TPicture::Assign(const TPicture& other)

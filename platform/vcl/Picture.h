@@ -36,6 +36,10 @@ public:
     virtual void LoadFromBytes(std::span<const std::uint8_t> bytes) = 0;
     virtual std::unique_ptr<TGraphic> Clone() const = 0;
 
+    // What the bytes it was loaded from lack, when they were damaged (cut short, or pointing
+    // outside themselves) and the picture shows as much as they hold; empty otherwise.
+    const std::string& Damage() const { return damage_; }
+
 protected:
     friend class TPicture;
     // Loads from the bytes of a file, as LoadFromBytes; a graphic whose decoder reports the input
@@ -43,9 +47,11 @@ protected:
     virtual void LoadFromFileBytes(std::span<const std::uint8_t> bytes, const formats::ConsumedBytes& consumed);
     // Every change of the picture calls this: it is no longer what its file holds.
     void Touched() { loadedFrom_.reset(); }
+    void SetDamage(std::string damage) { damage_ = std::move(damage); }
 
 private:
     std::optional<TFileStamp> loadedFrom_;  // set by TPicture::LoadFromFile
+    std::string damage_;
 };
 
 // A bitmap: a picture from a .BMP file, or an off-screen drawing surface with its own canvas.
@@ -117,7 +123,9 @@ public:
     // (missing, not a regular file, changed while read) raises EInOutError, a picture that cannot
     // be decoded EInvalidGraphic; either way the picture stays as it was. Loading again the file
     // that the picture holds, unchanged since (the second press of a double-click), keeps the
-    // picture as it is, and raises OnChange as a load does.
+    // picture as it is, and raises OnChange as a load does. A damaged file that its decoder draws
+    // as far as it goes becomes the picture, and once the message loop runs again a warning box
+    // names the file and what it lacks: the handler that loads it goes on as after any load.
     void LoadFromFile(const std::string& dosPath);
     // This picture becomes a copy of other's (a separate picture; pixels are shared until changed).
     void Assign(const TPicture& other);

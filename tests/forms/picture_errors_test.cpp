@@ -50,7 +50,7 @@ std::string BitmapWithBadPalette()
     return bytes;
 }
 
-// The first record claims more words than the file holds.
+// The first record is shorter than a record's own header.
 std::string MetafileWithBadRecord()
 {
     std::string bytes = Text(wmfbuilder::WmfBuilder().placeable(0, 0, 100, 50, 96).setWindowExt(100, 50).build());
@@ -102,6 +102,53 @@ TEST_F(PictureErrors, TheBoxNamesTheFileAndTheReasonBelowTheLibrarysMessage)
         EXPECT_EQ(seen.title, "Pictavo {BMP, WMF, ICO}") << file.name;
         EXPECT_EQ(seen.text, file.text) << file.name;
         EXPECT_EQ(Form1->Caption(), "good.bmp 30 x 20") << file.name;
+    }
+}
+
+TEST_F(PictureErrors, ADamagedPictureShowsWithItsCaptionAndAWarningAfterIt)
+{
+    // Without its end-of-file record, as many real metafiles are; and an RLE bitmap cut short.
+    WriteBytes("PICTURES/cut.wmf", Text(wmfbuilder::WmfBuilder().placeable(0, 0, 40, 30, 96).ellipse(0, 0, 40, 30).build(16, false)));
+    dibtest::BitmapFields rle;
+    rle.width = 8;
+    rle.height = 4;
+    rle.bitCount = 8;
+    rle.compression = 1;
+    rle.colorsUsed = 2;
+    rle.palette = {qRgb(0, 0, 0), qRgb(255, 0, 0)};
+    rle.bits = {8, 1, 0, 0, 8, 1};  // two of the four rows, then the file ends
+    WriteBytes("PICTURES/cut.bmp", Text(dibtest::buildBmp(rle)));
+    StartProgram();
+    Form1->FileListBox1->SetMask("*.*");
+
+    const struct {
+        const char* name;
+        const char* caption;
+        const char* text;
+    } cases[] = {
+        {"cut.wmf", "cut.wmf 40 x 30",
+         "Metafile is damaged; what it holds is shown.\ncut.wmf: Metafile is cut short: it ends after record 1 without its "
+         "end-of-file record."},
+        {"cut.bmp", "cut.bmp 8 x 4",
+         "Bitmap image is damaged; what it holds is shown.\ncut.bmp: RLE8 data ends before its end-of-bitmap code, leaving 2 "
+         "of 4 rows blank or cut."},
+    };
+    for (const auto& c : cases) {
+        const auto seen = testkit::AnswerMessageBox([&] {
+            Application->Dispatch([&] {
+                Form1->FileListBox1->ApplyFilePath(std::string("C:\\PICTURES\\") + c.name);
+                std::uint16_t key = VK_RETURN;
+                Form1->FileListBox1KeyDown(Form1->FileListBox1, key, {});
+                // The handler has written the caption before the warning shows.
+                EXPECT_EQ(Form1->Caption(), c.caption);
+            });
+            Application->ProcessMessages();
+        });
+        EXPECT_EQ(seen.title, "Warning") << c.name;
+        EXPECT_EQ(seen.icon, QMessageBox::Warning) << c.name;
+        EXPECT_EQ(seen.text, c.text) << c.name;
+        EXPECT_EQ(Form1->Caption(), c.caption);
+        EXPECT_EQ(Form1->Image1->Picture().Graphic()->Damage().empty(), false) << c.name;
     }
 }
 
