@@ -1,13 +1,16 @@
 // Small metafiles, one per rule by which GDI decides a pixel, compared pixel for pixel with a GDI
 // implementation's rendering of the same file (tests/formats/wmf_gdi/NAME.png, made by
-// tests/formats/wmf_gdi/regenerate.sh). With PICTAVO_WRITE_WMF_GDI_CASES=DIR set, the test writes
+// tests/formats/wmf_gdi/regenerate.sh); text within a pixel (see textDiffering). With PICTAVO_WRITE_WMF_GDI_CASES=DIR set, the test writes
 // each case's metafile into DIR instead, for that script.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -434,19 +437,21 @@ const std::vector<Case>& cases()
     return all;
 }
 
-// Cases whose GDI rendering we do not reach yet, with the reason and the most pixels that differ.
+// Cases whose GDI rendering we do not reach yet, with the reason and the most pixels that differ
+// (for text, the most that fall outside the reference's neighbourhoods: see textDiffering).
 struct Exception {
     std::string reason;
     int maxDiffering;
 };
 const std::map<std::string, Exception> exceptions = {
-    {"text_smoothed_average_width", {"the face scaled across: the reference's glyphs are a fraction of a pixel narrower", 900}},
-    {"text_smoothed_escapement", {"turned glyphs a pixel apart here and there, where the reference places their images otherwise", 415}},
-    {"text_dx_extra_justification", {"the reference leaves out SetTextJustification's extra space: \"a b c\" at its natural spacing", 54}},
+    {"text_smoothed_average_width", {"the face scaled across: the reference's glyphs are a fraction of a pixel narrower", 29}},
+    {"text_dx_extra_justification", {"the reference leaves out SetTextJustification's extra space: \"a b c\" at its natural spacing", 40}},
     {"text_underline_opaque_clipped",
      {"the reference's cell and lines run two pixels past its sharp glyphs' advances, and it draws the lines outside "
       "the clipping rectangle",
-      148}},
+      126}},
+    {"text_smoothed_by_size", {"FreeType 2.13 hints the seven-pixel line lighter than the reference's FreeType 2.12 does", 21}},
+    {"text_smoothed_underline_strike_out", {"FreeType 2.13 hints the small sizes lighter than the reference's FreeType 2.12 does", 10}},
 };
 
 fs::path fixtureDir()
@@ -468,6 +473,64 @@ int differing(const QImage& a, const QImage& b)
     return count;
 }
 
+// Text is compared by a rule that holds across the versions of the faces and of FreeType that
+// Debian ships, whose glyphs differ in their hinting: a stem a pixel over, a small size drawn
+// lighter. A pixel of either rendering passes when it lies within the range that the other takes
+// in its 3 x 3 neighbourhood, widened by kTextLevels in each channel. A glyph a pixel off
+// passes; one two pixels off, missing, or in another colour does not.
+constexpr int kTextLevels = 96;
+
+int outsideNeighbourhoods(const QImage& a, const QImage& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            std::array<int, 3> low{255, 255, 255}, high{0, 0, 0};
+            for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, b.height() - 1); ++ny)
+                for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, b.width() - 1); ++nx) {
+                    QRgb q = b.pixel(nx, ny);
+                    std::array<int, 3> channels{qRed(q), qGreen(q), qBlue(q)};
+                    for (int i = 0; i < 3; ++i) {
+                        low[i] = std::min(low[i], channels[i]);
+                        high[i] = std::max(high[i], channels[i]);
+                    }
+                }
+            QRgb p = a.pixel(x, y);
+            std::array<int, 3> channels{qRed(p), qGreen(p), qBlue(p)};
+            bool outside = false;
+            for (int i = 0; i < 3; ++i)
+                outside = outside || channels[i] < low[i] - kTextLevels || channels[i] > high[i] + kTextLevels;
+            count += outside;
+        }
+    return count;
+}
+
+int textDiffering(const QImage& a, const QImage& b) { return outsideNeighbourhoods(a, b) + outsideNeighbourhoods(b, a); }
+
+bool isText(const Case& c) { return c.name.rfind("text_", 0) == 0; }
+
+int allowedDiffering(const Case& c)
+{
+    auto exception = exceptions.find(c.name);
+    return exception == exceptions.end() ? 0 : exception->second.maxDiffering;
+}
+
+QImage reference(const Case& c)
+{
+    QImage image(QString::fromStdString((fixtureDir() / (c.name + ".png")).string()));
+    return image.isNull() ? image : image.convertToFormat(QImage::Format_RGB32);
+}
+
+// The picture played on white into an image of SIZE, moved by OFFSET pixels.
+QImage render(const WmfPicture& picture, QSize size, QPointF offset = {})
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    picture.play(painter, QRectF(image.rect()).translated(offset));
+    return image;
+}
+
 class WmfGdi : public testing::TestWithParam<Case> {};
 
 TEST_P(WmfGdi, DrawsAsGdiDoes)
@@ -481,18 +544,12 @@ TEST_P(WmfGdi, DrawsAsGdiDoes)
     }
     auto parsed = WmfPicture::parse(bytes);
     ASSERT_FALSE(parsed.isError()) << parsed.error().message();
-    QImage reference(QString::fromStdString((fixtureDir() / (c.name + ".png")).string()));
-    ASSERT_FALSE(reference.isNull()) << "no reference rendering for " << c.name;
-    reference = reference.convertToFormat(QImage::Format_RGB32);
+    const QImage expected = reference(c);
+    ASSERT_FALSE(expected.isNull()) << "no reference rendering for " << c.name;
     const WmfPicture& picture = parsed.value();
-    ASSERT_EQ(QSize(picture.width(), picture.height()), reference.size());
-    QImage ours(reference.size(), QImage::Format_RGB32);
-    ours.fill(Qt::white);
-    {
-        QPainter painter(&ours);
-        picture.play(painter, QRectF(ours.rect()));
-    }
-    int count = differing(ours, reference);
+    ASSERT_EQ(QSize(picture.width(), picture.height()), expected.size());
+    const QImage ours = render(picture, expected.size());
+    const int count = isText(c) ? textDiffering(ours, expected) : differing(ours, expected);
     auto exception = exceptions.find(c.name);
     if (exception == exceptions.end()) {
         EXPECT_EQ(count, 0) << c.name << ": pixels differ from GDI's";
@@ -504,7 +561,31 @@ TEST_P(WmfGdi, DrawsAsGdiDoes)
         ours.save(QString::fromStdString(std::string(std::getenv("PICTAVO_WMF_GDI_KEEP")) + "/" + c.name + ".png"));
 }
 
+// The rule for text still tells a misplaced glyph: the same text two pixels across or down fails.
+class WmfGdiText : public testing::TestWithParam<Case> {};
+
+TEST_P(WmfGdiText, TwoPixelsOffIsTold)
+{
+    const Case& c = GetParam();
+    auto parsed = WmfPicture::parse(c.build().build());
+    ASSERT_FALSE(parsed.isError()) << parsed.error().message();
+    const QImage expected = reference(c);
+    ASSERT_FALSE(expected.isNull()) << "no reference rendering for " << c.name;
+    for (QPointF offset : {QPointF(2, 0), QPointF(0, 2)})
+        EXPECT_GT(textDiffering(render(parsed.value(), expected.size(), offset), expected), allowedDiffering(c))
+            << c.name << " moved by " << offset.x() << ", " << offset.y();
+}
+
+std::vector<Case> textCases()
+{
+    std::vector<Case> text;
+    std::copy_if(cases().begin(), cases().end(), std::back_inserter(text), isText);
+    return text;
+}
+
 INSTANTIATE_TEST_SUITE_P(Rules, WmfGdi, testing::ValuesIn(cases()),
+                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Rules, WmfGdiText, testing::ValuesIn(textCases()),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 } // namespace
