@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package that the build, the program, the tests, the benchmark scripts and
 # the README's commands need; with --bench also the programs that only benchmarks compare against.
+# Every name here exists on Debian 12 and 13 alike (a versioned package is named through the
+# release's own default, such as libclang-rt-dev for the clang it ships).
 # scripts/check_packages.sh fails when something they call comes from a package missing here. One
 # package a line, so that additions merge cleanly.
 set -euo pipefail
@@ -30,7 +32,7 @@ packages=(
   libgmock-dev
   libbenchmark-dev
   clang
-  libclang-rt-14-dev
+  libclang-rt-dev
   # the fonts the forms name
   fonts-liberation
   fonts-wine
@@ -69,6 +71,8 @@ packages=(
   bubblewrap
   gir1.2-gnomedesktop-3.0
   python3-gi
+  # scripts/debian13.sh: makes the Debian 13 root that CI builds and tests in
+  mmdebstrap
 )
 # With --bench also what only the benchmarks compare against, too large for every test run:
 # LibreOffice's converter (soffice) with the drawing module that imports metafiles.
