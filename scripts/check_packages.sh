@@ -33,7 +33,9 @@ calls_of_script() {
     def text: if .Type == "Lit" or .Type == "SglQuoted" then .Value
       elif .Type == "DblQuoted" then ((.Parts // []) | map(text) | if all(. != null) then join("") else null end)
       else null end;
-    def word: (.Parts // []) | map(text) | if length > 0 and all(. != null) then join("") else "?" end;
+    # A word may hold a whole script (the one that bash -c runs): its line breaks and tabs would
+    # split the record.
+    def word: (.Parts // []) | map(text) | if length > 0 and all(. != null) then join("") | gsub("[\n\t]"; " ") else "?" end;
     (.. | objects | select(.Type == "FuncDecl") | "function\t" + .Name.Value),
     (.. | objects | select(.Type == "CallExpr" and (.Args // [] | length) > 0)
       | "\(.Pos.Line)\t" + (.Args | map(word) | join("\t"))),
