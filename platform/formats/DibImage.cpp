@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
+#include <mutex>
 #include <string>
 
 #include <QBuffer>
@@ -40,6 +42,18 @@ std::optional<Error> checkPngChunks(std::span<const std::uint8_t> bytes)
         at += 12 + std::size_t{length};
     }
     return std::nullopt;
+}
+
+// Qt refuses to decode a picture past its own allocation limit (128 MB unless raised), a limit
+// that is not the program's: raised for each picture that the program's own limit has admitted.
+void allowQtToAllocate(std::uint64_t bytes)
+{
+    static std::mutex mutex;
+    const std::uint64_t megabytes = std::min<std::uint64_t>((bytes >> 20) + 1, std::numeric_limits<int>::max());
+    const std::lock_guard lock(mutex);
+    const int current = QImageReader::allocationLimit();
+    if (current != 0 && std::uint64_t(current) < megabytes)
+        QImageReader::setAllocationLimit(int(megabytes));
 }
 
 } // namespace
@@ -103,10 +117,19 @@ ErrorOr<QImage> decodeEmbeddedImage(std::span<const std::uint8_t> bytes, Embedde
         return Error("embedded " + std::string(name) + " has no readable header");
     if (auto error = checkPictureSize(size.width(), size.height(), limits))
         return *error;
+    // Qt decodes into a picture of its own format (64 bits a pixel for 16-bit channels), which
+    // must fit the limit too; the conversion to 32 bits then happens in place where it can.
+    const int qtDepth = QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel();
+    const std::uint64_t qtBytes = std::uint64_t(size.width()) * std::uint64_t(size.height()) * std::uint64_t(std::max(qtDepth, 32)) / 8;
+    if (qtBytes > limits.maxPixelBytes)
+        return Error("embedded " + std::string(name) + " of " + std::to_string(size.width()) + " x " + std::to_string(size.height())
+                     + " pixels decodes at " + std::to_string(qtDepth) + " bits a pixel, which exceeds the memory limit of "
+                     + std::to_string(limits.maxPixelBytes) + " bytes");
+    allowQtToAllocate(qtBytes);
     QImage image = reader.read();
     if (image.isNull())
         return Error("embedded " + std::string(name) + " cannot be decoded: " + reader.errorString().toStdString());
-    return image.convertToFormat(QImage::Format_ARGB32);
+    return std::move(image).convertToFormat(QImage::Format_ARGB32);
 }
 
 } // namespace formats

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include "formats/DibBuilder.h"
 #include "platform/formats/Dib.h"
 
@@ -548,6 +550,74 @@ TEST(DibEmbedded, PngBitsDecodeWithTheirOwnSize)
     auto cut = decodeDib(buildDib(fields));
     ASSERT_TRUE(cut.isError());
     EXPECT_EQ(cut.error().message().rfind("embedded PNG", 0), 0u) << cut.error().message();
+}
+
+// A PNG of width x height pixels of one grey, 8 bits a channel (RGB, or RGBA with alpha), written
+// row by row: a picture too large to hold twice in a test, in a few hundred kilobytes.
+Bytes uniformPng(std::uint32_t width, std::uint32_t height, bool alpha)
+{
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&](const char* type, const Bytes& data) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            png.push_back(std::uint8_t(data.size() >> shift));
+        const std::size_t start = png.size();
+        png.insert(png.end(), type, type + 4);
+        png.insert(png.end(), data.begin(), data.end());
+        const uLong crc = crc32(0, png.data() + start, uInt(png.size() - start));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            png.push_back(std::uint8_t(crc >> shift));
+    };
+    Bytes header;
+    for (std::uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.push_back(std::uint8_t(v >> shift));
+    header.insert(header.end(), {8, std::uint8_t(alpha ? 6 : 2), 0, 0, 0});
+    chunk("IHDR", header);
+    Bytes row(1 + std::size_t(width) * (alpha ? 4 : 3), 0x80);
+    row[0] = 0;  // no filter
+    Bytes compressed(1 << 16);
+    Bytes idat;
+    z_stream z{};
+    deflateInit(&z, 1);
+    for (std::uint32_t y = 0; y <= height; ++y) {
+        z.next_in = row.data();
+        z.avail_in = y < height ? uInt(row.size()) : 0;
+        do {
+            z.next_out = compressed.data();
+            z.avail_out = uInt(compressed.size());
+            deflate(&z, y < height ? Z_NO_FLUSH : Z_FINISH);
+            idat.insert(idat.end(), compressed.data(), z.next_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    chunk("IDAT", idat);
+    chunk("IEND", {});
+    return png;
+}
+
+TEST(DibEmbedded, PngsDecodeUpToTheProgramsLimitNotQts)
+{
+    // 6000 x 6000 pixels take 144 MB, past the 128 MB that Qt allows unless told otherwise.
+    BitmapFields fields;
+    fields.headerSize = 40;
+    fields.width = 6000;
+    fields.height = 6000;
+    fields.bitCount = 0;
+    fields.compression = BI_PNG;
+    fields.bits = uniformPng(6000, 6000, false);
+    {
+        auto result = decodeDib(buildDib(fields));
+        ASSERT_FALSE(result.isError()) << result.error().message();
+        EXPECT_EQ(result.value().size(), QSize(6000, 6000));
+        EXPECT_EQ(result.value().pixel(5999, 5999), qRgb(0x80, 0x80, 0x80));
+    }
+
+    // Past the program's own limit, the reason is that limit, before Qt allocates anything.
+    DibOptions small;
+    small.limits.maxPixelBytes = 100u << 20;
+    auto refused = decodeDib(buildDib(fields), small);
+    ASSERT_TRUE(refused.isError());
+    EXPECT_EQ(refused.error().message(), "6000 x 6000 pixels exceed the memory limit of 104857600 bytes");
 }
 
 // Icon entries: the AND mask, or the alpha of 32-bit entries.
