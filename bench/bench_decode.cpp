@@ -1,6 +1,7 @@
 // Decoding a 4096 x 4096 .BMP with our decoder and with Qt's QImageReader, from the same bytes in
-// memory, beside a memcpy of those bytes as the physical reference. Bytes processed are the
-// file's bytes, per second of wall time (our decoder converts large pictures on several threads).
+// memory, beside memcpys as the physical references: of the file's bytes, and of as many bytes as
+// our decoded picture holds. Bytes processed are the file's bytes, per second of wall time (our
+// decoder converts large pictures on several threads); the CPU time is the whole process's.
 #include <cstring>
 #include <vector>
 
@@ -20,7 +21,7 @@ using namespace dibtest;
 
 constexpr int side = 4096;
 
-enum Kind { Rgb24, Pal8, Rle8 };
+enum Kind { Rgb24, Pal8, Pal4, Rle8, Rle4 };
 
 // A picture with runs of one value of varied length, as scanned and drawn pictures have, so that
 // RLE8 mixes encoded runs and absolute stretches.
@@ -38,9 +39,29 @@ std::vector<std::uint32_t> pictureValues(std::uint32_t mask)
     return values;
 }
 
+Bytes paletted(int bitCount, std::uint32_t compression)
+{
+    BitmapFields fields;
+    fields.width = side;
+    fields.height = side;
+    fields.bitCount = static_cast<std::uint16_t>(bitCount);
+    fields.compression = compression;
+    const std::uint32_t colours = 1u << bitCount;
+    for (std::uint32_t i = 0; i < colours; ++i)
+        fields.palette.push_back(qRgb(i, 255 - i, i * 7 % 256));
+    const std::vector<std::uint32_t> values = pictureValues(colours - 1);
+    if (compression == BI_RGB) {
+        fields.bits = packRows(values, side, side, bitCount);
+    } else {
+        fields.bits = encodeRle(values, side, side, bitCount == 4);
+        fields.imageSize = static_cast<std::uint32_t>(fields.bits.size());
+    }
+    return buildBmp(fields);
+}
+
 const Bytes& fileOf(Kind kind)
 {
-    static const Bytes files[3] = {
+    static const Bytes files[] = {
         [] {
             BitmapFields fields;
             fields.width = side;
@@ -49,28 +70,10 @@ const Bytes& fileOf(Kind kind)
             fields.bits = packRows(pictureValues(0xFFFFFF), side, side, 24);
             return buildBmp(fields);
         }(),
-        [] {
-            BitmapFields fields;
-            fields.width = side;
-            fields.height = side;
-            fields.bitCount = 8;
-            for (std::uint32_t i = 0; i < 256; ++i)
-                fields.palette.push_back(qRgb(i, 255 - i, i * 7 % 256));
-            fields.bits = packRows(pictureValues(0xFF), side, side, 8);
-            return buildBmp(fields);
-        }(),
-        [] {
-            BitmapFields fields;
-            fields.width = side;
-            fields.height = side;
-            fields.bitCount = 8;
-            fields.compression = BI_RLE8;
-            for (std::uint32_t i = 0; i < 256; ++i)
-                fields.palette.push_back(qRgb(i, 255 - i, i * 7 % 256));
-            fields.bits = encodeRle(pictureValues(0xFF), side, side, false);
-            fields.imageSize = static_cast<std::uint32_t>(fields.bits.size());
-            return buildBmp(fields);
-        }(),
+        paletted(8, BI_RGB),
+        paletted(4, BI_RGB),
+        paletted(8, BI_RLE8),
+        paletted(4, BI_RLE4),
     };
     return files[kind];
 }
@@ -120,29 +123,42 @@ void qtReaderToArgb32(benchmark::State& state, Kind kind)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(file.size()));
 }
 
-void copyBytes(benchmark::State& state, Kind kind)
+void copy(benchmark::State& state, std::size_t bytes, std::int64_t processed)
 {
-    const Bytes& file = fileOf(kind);
-    std::vector<std::uint8_t> target(file.size());
+    std::vector<std::uint8_t> source(bytes, 1);
+    std::vector<std::uint8_t> target(bytes);
     for (auto _ : state) {
-        std::memcpy(target.data(), file.data(), file.size());
+        std::memcpy(target.data(), source.data(), bytes);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(file.size()));
+    state.SetBytesProcessed(state.iterations() * processed);
 }
 
-BENCHMARK_CAPTURE(ours, rgb24, Rgb24)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(ours, pal8, Pal8)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(ours, rle8, Rle8)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(qtReader, rgb24, Rgb24)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(qtReader, pal8, Pal8)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(qtReader, rle8, Rle8)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(qtReaderToArgb32, rgb24, Rgb24)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(qtReaderToArgb32, pal8, Pal8)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(qtReaderToArgb32, rle8, Rle8)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(copyBytes, rgb24, Rgb24)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(copyBytes, pal8, Pal8)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(copyBytes, rle8, Rle8)->Unit(benchmark::kMillisecond)->UseRealTime();
+void copyBytes(benchmark::State& state, Kind kind)
+{
+    const auto size = static_cast<std::int64_t>(fileOf(kind).size());
+    copy(state, fileOf(kind).size(), size);
+}
+
+// As many bytes as the picture we decode holds: what writing it costs at least.
+void copyDecoded(benchmark::State& state, Kind kind)
+{
+    const auto image = formats::decodeBmpFile(fileOf(kind));
+    copy(state, static_cast<std::size_t>(image.value().sizeInBytes()), static_cast<std::int64_t>(fileOf(kind).size()));
+}
+
+#define DECODE_BENCHMARKS(function)                                                                 \
+    BENCHMARK_CAPTURE(function, rgb24, Rgb24)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime(); \
+    BENCHMARK_CAPTURE(function, pal8, Pal8)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();   \
+    BENCHMARK_CAPTURE(function, pal4, Pal4)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();   \
+    BENCHMARK_CAPTURE(function, rle8, Rle8)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();   \
+    BENCHMARK_CAPTURE(function, rle4, Rle4)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()
+
+DECODE_BENCHMARKS(ours);
+DECODE_BENCHMARKS(qtReader);
+DECODE_BENCHMARKS(qtReaderToArgb32);
+DECODE_BENCHMARKS(copyBytes);
+DECODE_BENCHMARKS(copyDecoded);
 
 } // namespace
 

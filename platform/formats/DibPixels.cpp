@@ -67,11 +67,38 @@ void forEachRow(const DibHeader& header, std::span<const std::uint8_t> bits, QIm
     });
 }
 
+// Two pixels a byte, the high nibble first: eight bytes at a time become sixteen indices, each
+// nibble moved to a byte of its own by shifts and masks on whole words (a nibble at a time, the
+// row took 1.2x QImageReader's processor time).
+void nibbleRow(const std::uint8_t* source, std::uint8_t* line, int width)
+{
+    constexpr std::uint64_t nibbles = 0x0F0F0F0F0F0F0F0Full;
+    auto spread = [](std::uint64_t x) {  // the bytes a b c d of the low half -> a 0 b 0 c 0 d 0
+        x = (x | x << 16) & 0x0000FFFF0000FFFFull;
+        return (x | x << 8) & 0x00FF00FF00FF00FFull;
+    };
+    int x = 0;
+    for (; x + 16 <= width; x += 16, source += 8) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, source, 8);
+        const std::uint64_t high = bytes >> 4 & nibbles;
+        const std::uint64_t low = bytes & nibbles;
+        const std::uint64_t first = spread(high & 0xFFFFFFFF) | spread(low & 0xFFFFFFFF) << 8;
+        const std::uint64_t second = spread(high >> 32) | spread(low >> 32) << 8;
+        std::memcpy(line + x, &first, 8);
+        std::memcpy(line + x + 8, &second, 8);
+    }
+    for (int i = 0; x < width; ++i, ++x)
+        line[x] = static_cast<std::uint8_t>(i & 1 ? source[i / 2] & 0xF : source[i / 2] >> 4);
+}
+
 template <int Bits>
 void indexRow(const std::uint8_t* source, std::uint8_t* line, int width)
 {
     if constexpr (Bits == 8) {
         std::memcpy(line, source, static_cast<std::size_t>(width));
+    } else if constexpr (Bits == 4) {
+        nibbleRow(source, line, width);
     } else {
         constexpr int perByte = 8 / Bits;
         constexpr unsigned mask = (1u << Bits) - 1;

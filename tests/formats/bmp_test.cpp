@@ -108,7 +108,7 @@ TEST(Bmp, KeepsTheBitmapsDepth)
     };
     for (const auto& c : cases) {
         BitmapFields fields;
-        fields.width = 13;  // rows that end inside a byte
+        fields.width = 37;  // rows that end inside a byte, after stretches a decoder may take at once
         fields.height = 5;
         fields.bitCount = c.bitCount;
         fields.compression = c.compression;
