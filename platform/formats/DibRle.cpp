@@ -1,6 +1,7 @@
 #include "platform/formats/DibRle.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace formats {
@@ -105,6 +106,18 @@ struct NoDrawing {
     std::string damage;
 };
 
+// count pixels of the repeating pair first, second: two pixels a store. Runs are short (a few
+// dozen pixels), and a pixel a store took most of the decoding's time.
+void fillPairs(QRgb* out, int count, QRgb first, QRgb second)
+{
+    const std::uint64_t pair = first | std::uint64_t{second} << 32;
+    int i = 0;
+    for (; i + 2 <= count; i += 2)
+        std::memcpy(out + i, &pair, sizeof pair);
+    if (i < count)
+        out[i] = first;
+}
+
 class PixelDrawing {
 public:
     PixelDrawing(const DibHeader& header, const DibPalette& palette, QImage& image)
@@ -127,13 +140,10 @@ public:
     void run(int x, int y, int visible, int code)
     {
         QRgb* out = line(y) + std::min(x, width_);
-        if (four_) {
-            const QRgb colours[2] = {palette_[code >> 4], palette_[code & 0xF]};
-            for (int i = 0; i < visible; ++i)
-                out[i] = colours[i & 1];
-        } else {
-            std::fill_n(out, visible, palette_[code]);
-        }
+        if (four_)
+            fillPairs(out, visible, palette_[code >> 4], palette_[code & 0xF]);
+        else
+            fillPairs(out, visible, palette_[code], palette_[code]);
     }
 
     void cut(const std::string&) {}  // checkRle has told the caller
@@ -142,8 +152,13 @@ public:
     {
         QRgb* out = line(y) + std::min(x, width_);
         if (four_) {
-            for (int i = 0; i < visible; ++i)
-                out[i] = palette_[i & 1 ? in[i / 2] & 0xF : in[i / 2] >> 4];
+            int i = 0;
+            for (; i + 2 <= visible; i += 2, ++in) {
+                out[i] = palette_[*in >> 4];
+                out[i + 1] = palette_[*in & 0xF];
+            }
+            if (i < visible)
+                out[i] = palette_[*in >> 4];
         } else {
             for (int i = 0; i < visible; ++i)
                 out[i] = palette_[in[i]];

@@ -21,12 +21,13 @@ TFileListBox::TFileListBox(TComponent* owner) : TNameListBox(owner)
 
 std::vector<std::string> TFileListBox::FileNames(const std::vector<win::DirectoryEntry>& entries, const std::string& mask)
 {
-    std::vector<std::string> names;
+    const win::NameMask matcher(mask);
+    std::vector<std::string_view> matching;
+    matching.reserve(entries.size());
     for (const win::DirectoryEntry& entry : entries)
-        if (!entry.isDirectory && win::MatchesMask(entry.name, mask))
-            names.push_back(entry.name);
-    win::SortNamesIgnoreCase(names);
-    return names;
+        if (!entry.isDirectory && matcher.Matches(entry.name))
+            matching.push_back(entry.name);
+    return win::SortedNamesIgnoreCase(matching);
 }
 
 void TFileListBox::ShowNames(std::vector<std::string> names)

@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
-#include <numeric>
+#include <cstdint>
+#include <utility>
 
 namespace win {
 
@@ -16,6 +18,10 @@ namespace {
 
 // A folder of this many entries takes long enough to list and sort that the user sees it.
 constexpr std::size_t longReadEntries = 20000;
+// The least that a directory's size counts for an entry (ext4: 12 bytes, and a short name), and
+// the most entries reserved for ahead of the read.
+constexpr std::size_t minEntryBytes = 16;
+constexpr std::size_t maxReservedEntries = 4u << 20;
 
 // One pattern, '*' any run of characters and '?' any one character. Backtracks only to the
 // last '*', so the cost stays linear in practice.
@@ -58,6 +64,33 @@ bool MatchesMask(std::string_view name, std::string_view mask)
     }
 }
 
+NameMask::NameMask(std::string_view mask)
+{
+    for (;;) {
+        const std::size_t end = mask.find(';');
+        std::string text(mask.substr(0, end));
+        std::transform(text.begin(), text.end(), text.begin(), FoldCase);
+        const bool starThenLiteral = text != "*.*" && !text.empty() && text[0] == '*'
+            && text.find_first_of("*?", 1) == std::string::npos;
+        patterns_.push_back({std::move(text), starThenLiteral});
+        if (end == std::string_view::npos)
+            break;
+        mask.remove_prefix(end + 1);
+    }
+}
+
+bool NameMask::Matches(std::string_view name) const
+{
+    return std::any_of(patterns_.begin(), patterns_.end(), [name](const Pattern& pattern) {
+        if (!pattern.starThenLiteral)
+            return MatchesPattern(name, pattern.text);
+        const std::string_view literal = std::string_view(pattern.text).substr(1);
+        return name.size() >= literal.size()
+            && std::equal(literal.begin(), literal.end(), name.end() - static_cast<std::ptrdiff_t>(literal.size()),
+                          [](char p, char n) { return p == FoldCase(n); });
+    });
+}
+
 bool NameLessIgnoreCase(std::string_view a, std::string_view b)
 {
     auto [ai, bi] = std::mismatch(a.begin(), a.end(), b.begin(), b.end(),
@@ -69,25 +102,83 @@ bool NameLessIgnoreCase(std::string_view a, std::string_view b)
     return a < b;
 }
 
+namespace {
+
+// The order of names (NameLessIgnoreCase's: the byte order of the folded names, ties in the
+// names' own), as their indices. Each name's key is its first 12 bytes folded, as big-endian
+// words: a name holds no zero byte, so the zeros that pad a short name put it before the longer
+// names it begins. The keys are put in order a byte at a time, the last byte first (a radix
+// sort: no comparisons, whose outcomes a processor cannot foresee, and no pass for a byte that
+// all names share); only names whose keys are equal are then compared in full.
+template <class Name>
+std::vector<std::uint32_t> OrderIgnoringCase(const std::vector<Name>& names)
+{
+    // Sixteen bytes a key, so that the passes move little memory.
+    struct Key {
+        std::uint64_t first;
+        std::uint32_t rest;
+        std::uint32_t index;
+        bool operator==(const Key& other) const { return first == other.first && rest == other.rest; }
+    };
+    constexpr int keyBytes = 12;
+    auto folded = [](std::string_view name, std::size_t from, std::size_t count) {
+        std::uint64_t w = 0;
+        for (std::size_t i = from; i < from + count; ++i)
+            w = w << 8 | (i < name.size() ? static_cast<unsigned char>(FoldCase(name[i])) : 0u);
+        return w;
+    };
+    auto byteOf = [](const Key& key, int position) {  // position 0 = the name's first byte
+        const std::uint64_t word = position < 8 ? key.first >> (56 - 8 * position) : key.rest >> (24 - 8 * (position - 8));
+        return static_cast<unsigned>(word & 0xFF);
+    };
+    std::vector<Key> keys(names.size());
+    std::vector<std::array<std::uint32_t, 256>> counts(keyBytes, std::array<std::uint32_t, 256>{});
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        keys[i] = {folded(names[i], 0, 8), static_cast<std::uint32_t>(folded(names[i], 8, 4)), static_cast<std::uint32_t>(i)};
+        for (int position = 0; position < keyBytes; ++position)
+            ++counts[position][byteOf(keys[i], position)];
+    }
+    std::vector<Key> spare(keys.size());
+    for (int position = keyBytes - 1; position >= 0; --position) {
+        std::array<std::uint32_t, 256>& count = counts[position];
+        if (std::find(count.begin(), count.end(), keys.size()) != count.end())
+            continue;  // every name has the same byte here
+        std::uint32_t start = 0;
+        for (std::uint32_t& c : count)
+            start += std::exchange(c, start);
+        for (const Key& key : keys)
+            spare[count[byteOf(key, position)]++] = key;
+        keys.swap(spare);
+    }
+    for (auto run = keys.begin(); run != keys.end();) {
+        const auto end = std::find_if(run + 1, keys.end(), [&](const Key& key) { return !(key == *run); });
+        if (end - run > 1)
+            std::sort(run, end, [&](const Key& a, const Key& b) { return NameLessIgnoreCase(names[a.index], names[b.index]); });
+        run = end;
+    }
+    std::vector<std::uint32_t> order(keys.size());
+    std::transform(keys.begin(), keys.end(), order.begin(), [](const Key& key) { return key.index; });
+    return order;
+}
+
+} // namespace
+
 void SortNamesIgnoreCase(std::vector<std::string>& names)
 {
-    // NameLessIgnoreCase's order is the byte order of the folded names, ties in the names' own.
-    std::vector<std::string> folded(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        folded[i] = names[i];
-        std::transform(folded[i].begin(), folded[i].end(), folded[i].begin(), FoldCase);
-    }
-    std::vector<std::size_t> order(names.size());
-    std::iota(order.begin(), order.end(), std::size_t(0));
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const int byFolded = folded[a].compare(folded[b]);
-        return byFolded != 0 ? byFolded < 0 : names[a] < names[b];
-    });
     std::vector<std::string> sorted;
     sorted.reserve(names.size());
-    for (const std::size_t i : order)
+    for (const std::uint32_t i : OrderIgnoringCase(names))
         sorted.push_back(std::move(names[i]));
     names = std::move(sorted);
+}
+
+std::vector<std::string> SortedNamesIgnoreCase(const std::vector<std::string_view>& names)
+{
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (const std::uint32_t i : OrderIgnoringCase(names))
+        sorted.emplace_back(names[i]);
+    return sorted;
 }
 
 std::vector<DirectoryEntry> ListDirectory(std::string_view dosPath, const std::function<void()>& longRead)
@@ -99,6 +190,12 @@ std::vector<DirectoryEntry> ListDirectory(std::string_view dosPath, const std::f
     const int fd = ::dirfd(dir.get());
 
     std::vector<DirectoryEntry> entries;
+    // Room for every entry the directory's size allows, taken at once: grown a step at a time, a
+    // folder of 100,000 names had its entries copied and their memory touched twice over. What
+    // goes unused is never touched.
+    struct stat directory;
+    if (::fstat(fd, &directory) == 0 && directory.st_size > 0)
+        entries.reserve(std::min<std::size_t>(static_cast<std::size_t>(directory.st_size) / minEntryBytes, maxReservedEntries));
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(dir.get());

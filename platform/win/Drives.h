@@ -72,11 +72,30 @@ std::string ChangeDirectory(std::string_view dosPath);
 // Name masks: one or more patterns separated by ';', '*' and '?' wildcards, case-insensitive.
 bool MatchesMask(std::string_view name, std::string_view mask);
 
+// A mask made ready once for the names of a folder: its patterns split and folded, and the
+// commonest kind ("*.BMP": a star, then letters only) matched by comparing the name's end.
+// Matches as MatchesMask does, without allocating.
+class NameMask {
+public:
+    explicit NameMask(std::string_view mask);
+    bool Matches(std::string_view name) const;
+
+private:
+    struct Pattern {
+        std::string text;  // folded
+        bool starThenLiteral;
+    };
+    std::vector<Pattern> patterns_;
+};
+
 // The order of names in the file and directory lists: ASCII letters compared without case, names
 // that differ only in case in byte order (so the order never depends on the directory's).
 bool NameLessIgnoreCase(std::string_view a, std::string_view b);
-// Sorts names into that order, each name's letters folded once rather than at every comparison.
+// Sorts names into that order, each name's sort key made once rather than its letters folded at
+// every comparison.
 void SortNamesIgnoreCase(std::vector<std::string>& names);
+// Copies of names in that order.
+std::vector<std::string> SortedNamesIgnoreCase(const std::vector<std::string_view>& names);
 
 struct DirectoryEntry {
     std::string name;

@@ -414,8 +414,10 @@ TEST(NameMaskTest, MatchesDosMasksWithoutCase)
         {"\xC3\xA9.BMP", "*.bmp", true},
         {"\xC3\xA9.bmp", "\xC3\x89.bmp", false},  // only ASCII letters fold
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(win::MatchesMask(c.name, c.mask), c.matches) << c.name << " / " << c.mask;
+        EXPECT_EQ(win::NameMask(c.mask).Matches(c.name), c.matches) << c.name << " / " << c.mask << " made ready";
+    }
 }
 
 TEST(NameMaskTest, ListOrderIgnoresCaseAndIsTotal)
@@ -425,9 +427,15 @@ TEST(NameMaskTest, ListOrderIgnoresCaseAndIsTotal)
     EXPECT_THAT(names, ::testing::ElementsAre("A", "a.bmp", "Ab", "ab", "B", "b", "Zeta", "_x"));
     // The lists' sort gives the same order, bytes past ASCII and prefixes included.
     std::vector<std::string> listed = {"b", "_x", "ab", "B", "Zeta", "a.bmp", "Ab", "A", "\xC3\xA9", "\xC3\x89",
-                                       "a", "a.BMP", "[", "z", "`", "~", "a b", "A~"};
+                                       "a", "a.BMP", "[", "z", "`", "~", "a b", "A~",
+                                       // alike in their first 12 or 16 bytes, or up to them
+                                       "IMG0000000000001.BMP", "img0000000000001.bmp", "IMG000000000000", "IMG0000000000000",
+                                       "img0000000000000", "IMG0000000000000a", "IMG0000000000000A", "IMG0000000000000_",
+                                       "IMG0000000000000A.b", "IMG00000000", "IMG00000000a", "img00000000A", "IMG00000000A~"};
     std::vector<std::string> expected = listed;
     std::sort(expected.begin(), expected.end(), win::NameLessIgnoreCase);
+    const std::vector<std::string_view> views(listed.begin(), listed.end());
+    EXPECT_EQ(win::SortedNamesIgnoreCase(views), expected);
     win::SortNamesIgnoreCase(listed);
     EXPECT_EQ(listed, expected);
 }
