@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <utility>
 #include <system_error>
 
 namespace formats {
@@ -54,8 +55,18 @@ bool WorkerPool::runOne(std::unique_lock<std::mutex>& lock)
     const auto* task = task_;
     ++running_;
     lock.unlock();
-    (*task)(index);
+    std::exception_ptr failed;
+    try {
+        (*task)(index);
+    } catch (...) {
+        failed = std::current_exception();
+    }
     lock.lock();
+    if (failed) {
+        if (!failure_)
+            failure_ = failed;
+        next_ = count_;  // the job has failed: what is not begun is not begun
+    }
     if (--running_ == 0 && next_ >= count_)
         done_.notify_all();
     return true;
@@ -113,6 +124,8 @@ void WorkerPool::run(int count, const std::function<void(int)>& task)
     }
     done_.wait(lock, [this] { return running_ == 0 && next_ >= count_; });
     task_ = nullptr;
+    if (std::exception_ptr failed = std::exchange(failure_, nullptr))
+        std::rethrow_exception(failed);
 }
 
 } // namespace formats

@@ -4,6 +4,7 @@
 // that a large picture does not pay for starting threads.
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -26,13 +27,16 @@ public:
 
     // Runs task(0) ... task(count - 1) and returns when all are done; the calling thread takes its
     // share. While the pool serves another caller (or a task calls this), the tasks run here, one
-    // after the other. Tasks must not throw.
+    // after the other. When a task throws, on whichever thread, the tasks not yet begun are left
+    // out, and once those under way are done the first exception passes on to the caller; the
+    // pool serves the next caller as before.
     void run(int count, const std::function<void(int)>& task);
 
     // Queues task for a worker to run when no caller of run() needs it, in the order queued, and
     // returns at once. False, and the task is dropped, when the pool has no workers: work posted
-    // here is work that may also be done later or not at all. Tasks must not throw; those still
-    // queued when the pool ends are dropped.
+    // here is work that may also be done later or not at all. Tasks must not throw (no caller is
+    // there to hear of it: each handles its own errors); those still queued when the pool ends
+    // are dropped.
     bool post(std::function<void()> task);
 
 private:
@@ -50,6 +54,7 @@ private:
     int next_ = 0;
     int count_ = 0;
     int running_ = 0;
+    std::exception_ptr failure_;  // the first exception of the current job's tasks
     bool stopping_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -41,6 +42,53 @@ TEST(WorkerPool, RunsEveryTaskOnceForEachCaller)
     for (std::thread& t : callers)
         t.join();
     EXPECT_EQ(good, 200);
+}
+
+// A task that throws, on a worker or on the calling thread, gives run() its exception; the tasks
+// not begun are left out, and the pool serves the next job whole.
+TEST(WorkerPool, ATasksExceptionReachesTheCallerAndThePoolGoesOn)
+{
+    formats::WorkerPool pool(3);
+    const std::thread::id caller = std::this_thread::get_id();
+    const struct {
+        const char* name;
+        bool (*throwsHere)(bool onCaller);
+    } cases[] = {
+        {"on a worker", [](bool onCaller) { return !onCaller; }},
+        {"on the caller", [](bool onCaller) { return onCaller; }},
+        {"everywhere", [](bool) { return true; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int round = 0; round < 20; ++round) {
+            std::atomic<int> begun = 0, begunOnWorkers = 0;
+            // The caller's tasks wait until a worker has one, so that both kinds of thread run some.
+            auto task = [&](int) {
+                const bool onCaller = std::this_thread::get_id() == caller;
+                ++begun;
+                begunOnWorkers += !onCaller;
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (onCaller && begunOnWorkers == 0 && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::microseconds(50));
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                if (c.throwsHere(onCaller))
+                    throw std::runtime_error("task failed");
+            };
+            try {
+                pool.run(200, task);
+                ADD_FAILURE() << "no exception reached the caller";
+            } catch (const std::runtime_error& e) {
+                EXPECT_STREQ(e.what(), "task failed");
+            }
+            EXPECT_LT(begun, 200) << "the tasks after the failure were begun all the same";
+            std::vector<std::atomic<int>> runs(100);
+            pool.run(100, [&](int i) { ++runs[static_cast<std::size_t>(i)]; });
+            for (const auto& r : runs)
+                ASSERT_EQ(r, 1);
+        }
+    }
+    // Run on the caller alone (one task), it passes through as it is.
+    EXPECT_THROW(pool.run(1, [](int) { throw std::logic_error("alone"); }), std::logic_error);
 }
 
 TEST(WorkerPool, RunsPostedWorkOnceBesideTheCallersOfRun)
