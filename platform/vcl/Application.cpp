@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "platform/vcl/CentredMessageBox.h"
 #include "platform/vcl/DisplayIntegration.h"
 #include "platform/vcl/ErrorReportText.h"
 #include "platform/vcl/Forms.h"
@@ -188,7 +189,7 @@ void TApplication::ShowException(const std::string& message)
     std::string text = message;
     if (text.empty() || text.back() != '.')
         text += '.';
-    QMessageBox box(QMessageBox::Critical, ToQString(title_), ToQString(text), QMessageBox::Ok);
+    CentredMessageBox box(QMessageBox::Critical, ToQString(title_), ToQString(text), QMessageBox::Ok);
     box.setObjectName("ErrorReport");
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);

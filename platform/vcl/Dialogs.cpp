@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/vcl/CentredMessageBox.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/QtText.h"
 
@@ -46,7 +47,7 @@ int MessageDlg(const std::string& msg, TMsgDlgType type, const TMsgDlgButtons& b
         {mtCustom, {nullptr, QMessageBox::NoIcon}},
     };
     const auto& [title, icon] = kinds.at(type);
-    QMessageBox box;
+    CentredMessageBox box;
     box.setObjectName("MessageDlg");
     box.setIcon(icon);
     box.setWindowTitle(ToQString(title ? std::string(title) : Application ? Application->Title() : std::string()));

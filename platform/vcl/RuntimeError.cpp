@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "platform/vcl/CentredMessageBox.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/QtText.h"
 
@@ -16,7 +17,7 @@ int ReportRuntimeError(const std::exception& error)
     const std::string message = e ? e->Message() : error.what();
     std::fprintf(stderr, "Runtime error: %s\n", message.c_str());
     if (QApplication::instance() && !qEnvironmentVariableIsSet("PICTAVO_NO_ERROR_BOX")) {
-        QMessageBox box(QMessageBox::Critical, "Error", ToQString("Runtime error: " + message), QMessageBox::Ok);
+        CentredMessageBox box(QMessageBox::Critical, "Error", ToQString("Runtime error: " + message), QMessageBox::Ok);
         box.setObjectName("RuntimeError");
         box.exec();
     }

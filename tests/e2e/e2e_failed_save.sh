@@ -2,8 +2,10 @@
 # The real program under Xvfb: Exit's save fails on a full disk, on a read-only settings file, on
 # a settings file that is a directory and in a folder deleted while the program ran. Each time the
 # error box shows while the program still runs, the program ends with 0 once the box is closed,
-# and the old file stays as it was, with no temporary file beside it.
+# and the old file stays as it was, with no temporary file beside it. The box sits in the middle
+# of the screen, frame included, as the forms do.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/geometry_lib.sh"
 program="$1"
 start_x 1024x768
 
@@ -17,6 +19,9 @@ exit_through_the_box() {
   click_control "$main" Unit1 ExitBtn
   box="$(wait_window "$box_title")" || fail "$name: no error box; log: $(cat "$E2E_TMP/program.log")"
   [ ! -s "$E2E_TMP/exit-code" ] || fail "$name: the program ended with the box on the screen"
+  local width height
+  read -r _ _ width height < <(client_area "$box")
+  expect_centred "$name: the error box" "$box" "$width" "$height"
   screenshot "failed-save-$name" root >/dev/null
   xdotool windowactivate --sync "$box" key Return
   code="$(wait_exit)"
