@@ -15,15 +15,13 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-tumblerd=(/usr/lib/*/tumbler-1/tumblerd)
-[ -x "${tumblerd[0]}" ] || fail "tumbler's tumblerd is not installed (scripts/setup.sh installs it)"
 DESTDIR="$work/root" cmake --install "$build" --prefix /usr/local >"$work/install.log" || fail "install: $(cat "$work/install.log")"
 
 mkdir -p "$work/home/pictures" "$work/config/tumbler" "$work/data"
 /usr/bin/python3 "$here/thumbnail_services.py" pictures "$work/home/pictures"
-# The MIME database and GLib's settings schemas, without the thumbnailers of /usr/share.
-ln -s /usr/share/mime "$work/data/mime"
-ln -s /usr/share/glib-2.0 "$work/data/glib-2.0"
+# The MIME database, GLib's settings schemas and the bus's services (tumbler is started by the
+# session bus when first asked, as in a desktop session), without the thumbnailers of /usr/share.
+for shared in mime glib-2.0 dbus-1; do ln -s "/usr/share/$shared" "$work/data/$shared"; done
 cat >"$work/config/tumbler/tumbler.rc" <<'RC'
 [PixbufThumbnailer]
 Disabled=true
@@ -35,20 +33,17 @@ RC
 
 cat >"$work/session.sh" <<'SESSION'
 set -euo pipefail
-work="$1" here="$2" tumblerd="$3"
-export HOME="$work/home" XDG_CACHE_HOME="$work/home/.cache" XDG_CONFIG_HOME="$work/config"
-export XDG_DATA_HOME="$work/home/.local/share" XDG_DATA_DIRS="/usr/local/share:$work/data"
+work="$1" here="$2"
 pictures=("$HOME/pictures/bird.bmp" "$HOME/pictures/ball.ico" "$HOME/pictures/shapes.wmf" "$HOME/pictures/broken.wmf")
-"$tumblerd" >"$work/tumblerd.log" 2>&1 &
-tumbler=$!
 /usr/bin/python3 "$here/thumbnail_services.py" tumbler "${pictures[@]}" >"$work/tumbler.txt"
-kill "$tumbler"
 rm -rf "$XDG_CACHE_HOME/thumbnails"
 # The factory passes the thumbnailer's standard output (the sizes it prints) through to its own.
 /usr/bin/python3 "$here/thumbnail_services.py" gnome "${pictures[@]}" | grep -E '^(made|failed)' >"$work/gnome.txt"
 SESSION
 bwrap --dev-bind / / --bind "$work/root/usr/local" /usr/local -- \
-  dbus-run-session -- bash "$work/session.sh" "$work" "$here" "${tumblerd[0]}" 2>"$work/session.log" \
+  env HOME="$work/home" XDG_CACHE_HOME="$work/home/.cache" XDG_CONFIG_HOME="$work/config" \
+  XDG_DATA_HOME="$work/home/.local/share" XDG_DATA_DIRS="/usr/local/share:$work/data" \
+  dbus-run-session -- bash "$work/session.sh" "$work" "$here" 2>"$work/session.log" \
   || fail "the session: $(cat "$work/session.log")"
 
 # Each service's report, a line a picture: the thumbnail's size and how many of its pixels are
