@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -26,6 +27,25 @@ constexpr std::size_t kWindow = 32768;
 
 enum ColourType : std::uint8_t { Palette = 3, Rgb = 2, Rgba = 6 };
 
+// Whether every pixel of an image with an alpha channel is opaque: such a picture is written
+// without the channel (smaller, and faster to compress). Looked at in bands on the pool.
+bool Opaque(const QImage& image)
+{
+    if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_ARGB32_Premultiplied)
+        return Opaque(image.convertToFormat(QImage::Format_ARGB32));
+    constexpr int rowsPerBand = 64;
+    const int bands = (image.height() + rowsPerBand - 1) / rowsPerBand;
+    std::atomic<bool> opaque = true;
+    formats::WorkerPool::shared().run(bands, [&](int band) {
+        for (int y = band * rowsPerBand; y < std::min(image.height(), (band + 1) * rowsPerBand) && opaque; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            if (std::any_of(line, line + image.width(), [](QRgb p) { return qAlpha(p) != 255; }))
+                opaque = false;
+        }
+    });
+    return opaque;
+}
+
 // What the file's rows hold, and how each row of the image becomes one.
 class Scanlines {
 public:
@@ -38,11 +58,13 @@ public:
             image_ = image;
             setPalette(8);
         } else {
-            const bool alpha = image.hasAlphaChannel();
-            const QImage::Format kept = image.format() == QImage::Format_ARGB32_Premultiplied ? image.format()
-                                        : alpha                                                 ? QImage::Format_ARGB32
-                                                                                                : QImage::Format_RGB32;
-            image_ = image.format() == kept ? image : image.convertToFormat(kept);
+            const bool alpha = image.hasAlphaChannel() && !Opaque(image);
+            // Read as they are where each pixel's colour can be taken as it is: an opaque pixel's
+            // premultiplied colour is its colour.
+            const QImage::Format format = image.format();
+            const bool direct = format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_ARGB32 ||
+                                (format == QImage::Format_RGB32 && !alpha);
+            image_ = direct ? image : image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
             colourType_ = alpha ? Rgba : Rgb;
             bitDepth_ = 8;
             pixelBytes_ = alpha ? 4 : 3;
@@ -77,7 +99,7 @@ public:
             return;
         }
         const auto* pixels = reinterpret_cast<const QRgb*>(in);
-        const bool premultiplied = image_.format() == QImage::Format_ARGB32_Premultiplied;
+        const bool premultiplied = image_.format() == QImage::Format_ARGB32_Premultiplied && colourType_ == Rgba;
         const int width = image_.width();
         for (int x = 0; x < width; ++x) {
             const QRgb p = premultiplied ? qUnpremultiply(pixels[x]) : pixels[x];
@@ -143,8 +165,8 @@ int Predicted(int type, int a, int b, int c)
 // The row filtered by type into out, and the sum of out's bytes read as signed; stops early, with
 // a sum above limit, once the sum passes limit (that filter has lost).
 template <int type>
-std::size_t Filtered(const std::uint8_t* row, const std::uint8_t* above, std::size_t length, std::size_t bpp, std::uint8_t* out,
-                     std::size_t limit)
+std::size_t Filtered(const std::uint8_t* __restrict row, const std::uint8_t* __restrict above, std::size_t length, std::size_t bpp,
+                     std::uint8_t* __restrict out, std::size_t limit)
 {
     unsigned sum = 0;
     // The first pixel has nothing on its left.
@@ -207,58 +229,93 @@ struct Band {
     bool failed = false;
 };
 
+// What a thread needs to compress a band, kept from band to band: the buffers and zlib's state,
+// whose memory would otherwise be mapped, and faulted in, afresh for every band.
+struct Workspace {
+    std::vector<std::uint8_t> data, above, current, deflated;
+    std::array<std::vector<std::uint8_t>, 5> trial;
+    z_stream stream{};
+    int strategy = -1;  // of the stream, -1 before it is made
+
+    Workspace() = default;
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+    ~Workspace()
+    {
+        if (strategy >= 0)
+            deflateEnd(&stream);
+    }
+
+    // The stream ready for a new band.
+    bool start(int wanted)
+    {
+        if (strategy < 0) {
+            if (deflateInit2(&stream, kLevel, Z_DEFLATED, -15, 8, wanted) != Z_OK)
+                return false;
+            strategy = wanted;
+            return true;
+        }
+        if (deflateReset(&stream) != Z_OK)
+            return false;
+        if (strategy != wanted && deflateParams(&stream, kLevel, wanted) != Z_OK)
+            return false;
+        strategy = wanted;
+        return true;
+    }
+};
+
 // Filters and compresses rows [first, last); the rows just before first, filtered again, are
 // the dictionary. The last band finishes the stream, the others end in a flush to a byte
 // boundary, so that the bands' streams joined are one.
 void CompressBand(const Scanlines& lines, int first, int last, bool final, Band& band)
 {
+    thread_local Workspace work;
     const std::size_t rowBytes = lines.rowBytes(), filtered = rowBytes + 1;
     const int lead = std::min<int>(first, int((kWindow + filtered - 1) / filtered));
     const bool choose = lines.colourType() != Palette;
-    std::vector<std::uint8_t> data(std::size_t(last - first + lead) * filtered);
-    std::vector<std::uint8_t> above(rowBytes, 0), current(rowBytes);
-    std::array<std::vector<std::uint8_t>, 5> trial;
+    work.data.resize(std::size_t(last - first + lead) * filtered);
+    work.above.assign(rowBytes, 0);
+    work.current.resize(rowBytes);
     if (choose)
-        for (auto& t : trial)
+        for (auto& t : work.trial)
             t.resize(rowBytes);
     if (first - lead > 0)
-        lines.row(first - lead - 1, above.data());
+        lines.row(first - lead - 1, work.above.data());
     for (int y = first - lead; y < last; ++y) {
-        lines.row(y, current.data());
-        FilterRow(current.data(), above.data(), rowBytes, lines.pixelBytes(), choose, data.data() + std::size_t(y - first + lead) * filtered,
-                  trial);
-        std::swap(above, current);
+        lines.row(y, work.current.data());
+        FilterRow(work.current.data(), work.above.data(), rowBytes, lines.pixelBytes(), choose,
+                  work.data.data() + std::size_t(y - first + lead) * filtered, work.trial);
+        std::swap(work.above, work.current);
     }
     const std::size_t dictionary = std::min(kWindow, std::size_t(lead) * filtered);
-    const std::span<std::uint8_t> own(data.data() + std::size_t(lead) * filtered, std::size_t(last - first) * filtered);
+    const std::span<std::uint8_t> own(work.data.data() + std::size_t(lead) * filtered, std::size_t(last - first) * filtered);
     band.length = own.size();
     band.adler = adler32_z(1, own.data(), own.size());
 
-    z_stream stream{};
-    if (deflateInit2(&stream, kLevel, Z_DEFLATED, -15, 8, choose ? Z_FILTERED : Z_DEFAULT_STRATEGY) != Z_OK) {
+    z_stream& stream = work.stream;
+    if (!work.start(choose ? Z_FILTERED : Z_DEFAULT_STRATEGY)) {
         band.failed = true;
         return;
     }
     if (dictionary > 0)
-        deflateSetDictionary(&stream, data.data() + std::size_t(lead) * filtered - dictionary, uInt(dictionary));
-    band.deflated.resize(deflateBound(&stream, own.size()) + 64);
+        deflateSetDictionary(&stream, own.data() - dictionary, uInt(dictionary));
+    work.deflated.resize(std::max(work.deflated.size(), std::size_t(deflateBound(&stream, own.size())) + 64));
     stream.next_in = own.data();
     stream.avail_in = uInt(own.size());
+    std::size_t done = 0;
     int status = Z_OK;
     for (;;) {
-        const std::size_t done = stream.total_out;
-        if (done == band.deflated.size())
-            band.deflated.resize(band.deflated.size() * 2);
-        stream.next_out = band.deflated.data() + done;
-        stream.avail_out = uInt(band.deflated.size() - done);
+        if (done == work.deflated.size())
+            work.deflated.resize(work.deflated.size() * 2);
+        stream.next_out = work.deflated.data() + done;
+        stream.avail_out = uInt(work.deflated.size() - done);
         status = deflate(&stream, final ? Z_FINISH : Z_SYNC_FLUSH);
+        done = std::size_t(stream.next_out - work.deflated.data());
         if (status != Z_OK || (!final && stream.avail_out != 0))
             break;
     }
-    band.deflated.resize(stream.total_out);
-    band.deflated.shrink_to_fit();
+    band.deflated.assign(work.deflated.begin(), work.deflated.begin() + std::ptrdiff_t(done));
     band.failed = final ? status != Z_STREAM_END : !(status == Z_OK || (status == Z_BUF_ERROR && stream.avail_in == 0));
-    deflateEnd(&stream);
 }
 
 class PngFile {

@@ -107,10 +107,12 @@ bool FullyOpaque(const QImage& image)
     return true;
 }
 
-// An opaque picture is written without an alpha channel (smaller, and faster to compress); a
-// format without transparency gets the picture on white.
+// An opaque picture is written without an alpha channel (smaller, and faster to compress: the
+// PNG encoder sees to that itself); a format without transparency gets the picture on white.
 QImage Prepared(QImage image, const QByteArray& format)
 {
+    if (format == "png")
+        return image;
     if (image.hasAlphaChannel() && FullyOpaque(image))
         image = image.convertToFormat(QImage::Format_RGB32);
     if (image.hasAlphaChannel() && !KeepsAlpha(format)) {
