@@ -39,7 +39,10 @@ bool Opaque(const QImage& image)
     formats::WorkerPool::shared().run(bands, [&](int band) {
         for (int y = band * rowsPerBand; y < std::min(image.height(), (band + 1) * rowsPerBand) && opaque; ++y) {
             const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            if (std::any_of(line, line + image.width(), [](QRgb p) { return qAlpha(p) != 255; }))
+            QRgb all = 0xFFFFFFFFu;  // the row's pixels and-ed, which the compiler vectorises
+            for (int x = 0; x < image.width(); ++x)
+                all &= line[x];
+            if (qAlpha(all) != 255)
                 opaque = false;
         }
     });
@@ -99,15 +102,22 @@ public:
             return;
         }
         const auto* pixels = reinterpret_cast<const QRgb*>(in);
-        const bool premultiplied = image_.format() == QImage::Format_ARGB32_Premultiplied && colourType_ == Rgba;
         const int width = image_.width();
-        for (int x = 0; x < width; ++x) {
+        if (colourType_ == Rgb) {
+            for (int x = 0; x < width; ++x, out += 3) {
+                out[0] = std::uint8_t(qRed(pixels[x]));
+                out[1] = std::uint8_t(qGreen(pixels[x]));
+                out[2] = std::uint8_t(qBlue(pixels[x]));
+            }
+            return;
+        }
+        const bool premultiplied = image_.format() == QImage::Format_ARGB32_Premultiplied;
+        for (int x = 0; x < width; ++x, out += 4) {
             const QRgb p = premultiplied ? qUnpremultiply(pixels[x]) : pixels[x];
-            *out++ = std::uint8_t(qRed(p));
-            *out++ = std::uint8_t(qGreen(p));
-            *out++ = std::uint8_t(qBlue(p));
-            if (colourType_ == Rgba)
-                *out++ = std::uint8_t(qAlpha(p));
+            out[0] = std::uint8_t(qRed(p));
+            out[1] = std::uint8_t(qGreen(p));
+            out[2] = std::uint8_t(qBlue(p));
+            out[3] = std::uint8_t(qAlpha(p));
         }
     }
 
