@@ -131,7 +131,7 @@ std::optional<int> ChooseFormat(const RenderOptions& options, QByteArray& format
 {
     if (!options.format.empty()) {
         format = QByteArray::fromStdString(options.format);
-        if (format == "jpg" || HasWriter(format))
+        if (HasWriter(format))
             return std::nullopt;
         Say("no image format '" + options.format + "' (Qt writes " + WriterList() + ")\nTry 'pictavo-render --help'.");
         return 2;
