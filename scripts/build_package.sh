@@ -12,9 +12,14 @@ trap 'rm -rf "$work"' EXIT
 version="$(dpkg-parsechangelog -S Version)"
 src="$work/pictavo-$version"
 mkdir -p "$src" "$out"
-git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' f; do
-  [ -e "$f" ] && printf '%s\0' "$f"
-done | tar --null -T - -cf - | tar -xf - -C "$src"
+if git rev-parse --git-dir >/dev/null 2>&1; then
+  git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' f; do
+    [ -e "$f" ] && printf '%s\0' "$f"
+  done | tar --null -T - -cf - | tar -xf - -C "$src"
+else
+  # A copy of a checkout without git's folder (as in scripts/debian13.sh's root): all but builds.
+  tar --exclude=./build --exclude='./build-*' -cf - . | tar -xf - -C "$src"
+fi
 (cd "$src" && dpkg-buildpackage -us -uc -b -j"$(nproc)") >"$out/build.log" 2>&1 || {
   tail -n 60 "$out/build.log" >&2
   echo "build_package: dpkg-buildpackage failed; the whole log is build/package/build.log" >&2
