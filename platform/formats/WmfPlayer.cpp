@@ -234,9 +234,7 @@ bool Player::admit(const QRectF& bounds, std::uint64_t extraWork, bool countArea
     if (mode_ == Mode::Draw)
         return true;
     if (indexing_) {
-        // Two pixels more each side than the figures' own reach, and a whole pen: what a part
-        // plays must hold everything that may draw there.
-        const double margin = 2 + ((dc_.pen.style & PS_STYLE_MASK) == PS_NULL ? 0 : penWidth());
+        const double margin = indexMargin();
         indexing_->note(bounds.normalized().adjusted(-margin, -margin, margin, margin));
     }
     if (mode_ == Mode::Index)
@@ -253,6 +251,11 @@ bool Player::admit(const QRectF& bounds, std::uint64_t extraWork, bool countArea
     }
     spend(cost);
     return false;
+}
+
+double Player::indexMargin() const
+{
+    return 2 + ((dc_.pen.style & PS_STYLE_MASK) == PS_NULL ? 0 : penWidth());
 }
 
 bool Player::hold(std::uint64_t bytes)

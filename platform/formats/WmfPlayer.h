@@ -89,6 +89,9 @@ private:
     // Whether a drawing goes ahead: always when drawing; never while parsing, which counts its
     // work (or, measuring, notes its bounds).
     bool admit(const QRectF& deviceBounds, std::uint64_t extraWork = 0, bool countArea = true);
+    // How far past its figure's own reach a drawing is noted in the index: two pixels more each
+    // side, and a whole pen, for what a part plays must hold everything that may draw there.
+    double indexMargin() const;
     // Memory that the objects hold while parsing; false (and the picture fails) past the budget.
     bool hold(std::uint64_t bytes);
     void release(std::uint64_t bytes);

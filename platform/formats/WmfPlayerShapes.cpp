@@ -465,6 +465,9 @@ QPolygonF Player::devicePoints(const Params& p, std::size_t word, std::size_t co
 void Player::drawPolyline(const Params& p)
 {
     QPolygon points = deviceIntPoints(p, 1, p.u16(0));
+    if (indexing_)
+        for (qsizetype i = 1; i < points.size(); ++i)
+            indexing_->noteSegment(points[i - 1], points[i], indexMargin());
     if (points.size() >= 2)
         drawLines(points);
 }
@@ -629,6 +632,8 @@ void Player::lineTo(const Params& p)
     // Device points are whole pixels already.
     QPointF from = toDevice(int(dc_.position.x()), int(dc_.position.y())), end = toDevice(int(to.x()), int(to.y()));
     dc_.position = to;
+    if (indexing_)
+        indexing_->noteSegment(from, end, indexMargin());
     if (!missesCaller(QRectF(from, end).normalized()))
         drawLines(QPolygon({QPoint(int(from.x()), int(from.y())), QPoint(int(end.x()), int(end.y()))}));
 }

@@ -79,6 +79,7 @@ void RecordIndex::Builder::begin(std::size_t index, const Record& record, QPoint
     started_ = true;
     drawing_ = record.wellFormed && onlyDraws(record.function);
     noted_.reset();
+    segmentCells_.clear();
     if (drawing_ && readsPosition(record.function))
         built_.positions_.emplace_back(current_, position);
 }
@@ -90,6 +91,27 @@ void RecordIndex::Builder::note(const QRectF& bounds)
     noted_ = noted_ ? noted_->united(bounds) : bounds;
 }
 
+void RecordIndex::Builder::noteSegment(QPointF a, QPointF b, double margin)
+{
+    if (!drawing_)
+        return;
+    if (a.x() > b.x())
+        std::swap(a, b);
+    // Column by column of cells: the rows the segment passes through there, margin out.
+    const double cell = built_.cell_;
+    const QRect columns = built_.cellsOf(QRectF(QPointF(a.x() - margin, 0), QPointF(b.x() + margin, 0)));
+    const double slope = b.x() > a.x() ? (b.y() - a.y()) / (b.x() - a.x()) : 0;
+    for (int column = columns.left(); column <= columns.right(); ++column) {
+        const double left = std::max(a.x(), column * cell - margin), right = std::min(b.x(), (column + 1) * cell + margin);
+        const double y0 = a.y() + (left - a.x()) * slope, y1 = a.y() + (right - a.x()) * slope;
+        const double top = b.x() > a.x() ? std::min(y0, y1) : std::min(a.y(), b.y());
+        const double bottom = b.x() > a.x() ? std::max(y0, y1) : std::max(a.y(), b.y());
+        const QRect rows = built_.cellsOf(QRectF(QPointF(0, top - margin), QPointF(0, bottom + margin)));
+        if (!rows.isEmpty())
+            segmentCells_.emplace_back(QPoint(column, rows.top()), QPoint(column, rows.bottom()));
+    }
+}
+
 void RecordIndex::Builder::end()
 {
     if (!started_)
@@ -97,6 +119,11 @@ void RecordIndex::Builder::end()
     started_ = false;
     if (!drawing_) {
         built_.always_.push_back(current_);
+        return;
+    }
+    if (!segmentCells_.empty()) {
+        for (const QRect& cells : segmentCells_)
+            drawings_.emplace_back(current_, cells);
         return;
     }
     // A drawing that noted nothing went by a way the playback could not bound: everywhere.

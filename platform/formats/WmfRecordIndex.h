@@ -57,6 +57,10 @@ public:
     void begin(std::size_t index, const Record& record, QPointF position);
     // Where the current record may draw, in device pixels; a record may note several.
     void note(const QRectF& bounds);
+    // For a line: that it draws only within margin of the segment from a to b, which may cross
+    // the whole picture without touching most of it. A record that notes segments is placed by
+    // them alone.
+    void noteSegment(QPointF a, QPointF b, double margin);
     RecordIndex finish();
 
 private:
@@ -67,6 +71,7 @@ private:
     std::uint32_t current_ = 0;
     bool started_ = false, drawing_ = false;
     std::optional<QRectF> noted_;
+    std::vector<QRect> segmentCells_;  // of the current record's segments
 };
 
 } // namespace formats::wmf
