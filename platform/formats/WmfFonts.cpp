@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <string>
 #include <string_view>
+#include <tuple>
 
 #include <QFontMetricsF>
 #include <QStringDecoder>
@@ -109,6 +112,24 @@ QFont qtFont(const Font& font, double pixelHeight, double pixelWidth)
     return q;
 }
 
+SizedFont sizedFont(const Font& font, double pixelHeight, double pixelWidth)
+{
+    using Key = std::tuple<std::string, double, double, int, bool, bool, bool, int, int>;
+    thread_local std::map<Key, SizedFont> sized;
+    Key key(font.face, pixelHeight, pixelWidth, font.weight, font.italic, font.underline, font.strikeOut,
+            font.charSet, font.pitchAndFamily);
+    if (auto found = sized.find(key); found != sized.end())
+        return found->second;
+    constexpr std::size_t maxFonts = 256;
+    if (sized.size() >= maxFonts)
+        sized.clear();
+    SizedFont made{qtFont(font, pixelHeight, pixelWidth)};
+    QFontMetricsF metrics(made.font);
+    made.ascent = metrics.ascent();
+    made.descent = metrics.descent();
+    return sized.emplace(key, made).first->second;
+}
+
 QString decodeText(std::span<const std::uint8_t> bytes, const Font& font)
 {
     if (isSymbolFace(font)) {
@@ -118,7 +139,13 @@ QString decodeText(std::span<const std::uint8_t> bytes, const Font& font)
             text.append(b < 0x20 ? QChar(u' ') : QChar(symbolChars[b - 0x20]));
         return text;
     }
-    QStringDecoder decoder(encodingFor(font.charSet));
+    // Opening a decoder takes the converters' lock: each thread keeps the ones it opened.
+    thread_local std::map<int, QStringDecoder> decoders;
+    auto open = decoders.find(font.charSet);
+    if (open == decoders.end())
+        open = decoders.emplace(font.charSet, QStringDecoder(encodingFor(font.charSet))).first;
+    QStringDecoder& decoder = open->second;
+    decoder.resetState();
     auto chars = reinterpret_cast<const char*>(bytes.data());
     if (!decoder.isValid())
         return QString::fromLatin1(chars, qsizetype(bytes.size()));

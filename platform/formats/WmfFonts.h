@@ -20,6 +20,15 @@ QString familyFor(const Font& font);
 // is the average character width the record asks for.
 QFont qtFont(const Font& font, double pixelHeight, double pixelWidth);
 
+// A font at its device size and the cell it places text in, as qtFont makes it. Asking a font
+// for its metrics takes the toolkit's font database lock, and tiles draw text on several threads
+// at once: each thread keeps the fonts it has sized.
+struct SizedFont {
+    QFont font;
+    double ascent = 0, descent = 0;
+};
+SizedFont sizedFont(const Font& font, double pixelHeight, double pixelWidth);
+
 // Text bytes in the font's character set; the Symbol face's own code points become Unicode.
 QString decodeText(std::span<const std::uint8_t> bytes, const Font& font);
 

@@ -24,6 +24,7 @@
 #include "platform/formats/WmfBitmaps.h"
 #include "platform/formats/WmfData.h"
 #include "platform/formats/WmfDeviceContext.h"
+#include "platform/formats/WmfFonts.h"
 #include "platform/formats/WmfGlyphs.h"
 #include "platform/formats/WmfRasterOps.h"
 #include "platform/formats/WmfRecordIndex.h"
@@ -203,7 +204,7 @@ private:
     std::vector<std::optional<Object>> objects_;  // nullopt: a free slot
     std::set<std::size_t> freed_;                 // free slots below objects_.size()
     const Object* objectAt(std::size_t index) const;
-    std::optional<QFont> font_;  // the selected font at the current mapping's size
+    std::optional<SizedFont> font_;  // the selected font at the current mapping's size
     // What penWidth last worked out, and from what: the pen's width and the mapping's terms that
     // take a logical x to a device one. Compared bit for bit, as the rounding depends on them all,
     // in one comparison of bytes: a figure asks several times, and term-by-term comparisons of

@@ -17,9 +17,9 @@ const QFont& Player::currentFont()
         spend(workPerFont);
         double height = dc_.font.height * std::abs(dc_.mapping.scaleY());
         double width = dc_.font.width * std::abs(dc_.mapping.scaleX());
-        font_ = qtFont(dc_.font, std::clamp(height, -16384.0, 16384.0), std::clamp(width, -16384.0, 16384.0));
+        font_ = sizedFont(dc_.font, std::clamp(height, -16384.0, 16384.0), std::clamp(width, -16384.0, 16384.0));
     }
-    return *font_;
+    return font_->font;
 }
 
 void Player::textOut(const Params& p)
@@ -58,7 +58,7 @@ void Player::drawText(QPointF logicalPoint, std::span<const std::uint8_t> bytes,
         return;
     }
     const QFont& font = currentFont();
-    QFontMetricsF metrics(font);
+    const double fontAscent = font_->ascent, fontDescent = font_->descent;
     QString text = decodeText(bytes, dc_.font);
     bool updateCp = dc_.textAlign & TA_UPDATECP;
     QPointF logical = updateCp ? dc_.position : logicalPoint;
@@ -69,6 +69,10 @@ void Player::drawText(QPointF logicalPoint, std::span<const std::uint8_t> bytes,
     // the rest by the painter, sharp.
     const double averageWidth = dc_.font.width * sx;
     auto smooth = smoothGlyphs(font, averageWidth, text);
+    // The painter's metrics, for text it draws itself.
+    std::optional<QFontMetricsF> sharp;
+    if (!smooth)
+        sharp.emplace(font);
 
     // Advances: the record's own when it has one per character, else the font's plus the extra
     // spacing that SetTextCharacterExtra and SetTextJustification ask for.
@@ -78,19 +82,19 @@ void Player::drawText(QPointF logicalPoint, std::span<const std::uint8_t> bytes,
     double breakExtra = dc_.breakCount > 0 ? dc_.breakExtra * sx / dc_.breakCount : 0;
     double total = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        double natural = smooth ? smooth->advances[std::size_t(i)] : metrics.horizontalAdvance(text[i]);
+        double natural = smooth ? smooth->advances[std::size_t(i)] : sharp->horizontalAdvance(text[i]);
         double a = ownAdvances ? std::abs(dx->i16(dxWord + std::size_t(i)) * sx)
                                : natural + dc_.charExtra * sx + (text[i] == u' ' ? breakExtra : 0);
         advances[std::size_t(i)] = a;
         total += a;
     }
     if (!perChar)
-        total = metrics.horizontalAdvance(text);
+        total = sharp->horizontalAdvance(text);
 
     int horizontal = dc_.textAlign & TA_HORIZONTAL_MASK, vertical = dc_.textAlign & TA_VERTICAL_MASK;
     double x0 = horizontal == TA_CENTER ? -total / 2 : horizontal == TA_RIGHT ? -total : 0;
     // The cell in whole pixels above and below the baseline.
-    double ascent = std::round(metrics.ascent()), descent = std::round(metrics.descent());
+    double ascent = std::round(fontAscent), descent = std::round(fontDescent);
     double baseline = vertical == TA_BASELINE ? 0 : vertical == TA_BOTTOM ? -descent : ascent;
     QRectF box(x0, baseline - ascent, total, ascent + descent);
     double angle = dc_.font.escapement / 10.0;
@@ -107,7 +111,7 @@ void Player::drawText(QPointF logicalPoint, std::span<const std::uint8_t> bytes,
     if (indexing_) {
         // Glyphs reach past their cell (italics, accents, the lines): as far as the smoothed
         // glyphs are looked for around a part.
-        const double reach = std::min(1e6, 2 * std::max<double>(font.pixelSize(), metrics.height()) + 8 * std::abs(averageWidth) + 2);
+        const double reach = std::min(1e6, 2 * std::max<double>(font.pixelSize(), fontAscent + fontDescent) + 8 * std::abs(averageWidth) + 2);
         QRectF ink = place.mapRect(box).adjusted(-reach, -reach, reach, reach);
         if (options & ETO_CLIPPED)
             ink = ink.intersected(rect);
@@ -116,6 +120,16 @@ void Player::drawText(QPointF logicalPoint, std::span<const std::uint8_t> bytes,
     if (!admit(bounds, std::uint64_t(text.size())))
         return;
 
+    QRgb color = dc_.resolve(dc_.textColor);
+    // Smoothed text with nothing beneath it or across it goes straight into the picture's pixels:
+    // saving and restoring the painter's state for each text took longer than its glyphs, and on
+    // several threads at once longer still (the state's pens and brushes share their data).
+    const bool plain = !(options & ETO_OPAQUE) && !(dc_.bkMode == OPAQUE && !text.isEmpty()) && !dc_.font.underline
+                       && !dc_.font.strikeOut;
+    if (smooth && surface_ && plain) {
+        drawSmoothed(text, advances, averageWidth, ref, QPointF(x0, baseline), color, options & ETO_CLIPPED ? &rect : nullptr);
+        return;
+    }
     painter_->save();
     painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter_->setBackgroundMode(Qt::TransparentMode);
@@ -126,7 +140,6 @@ void Player::drawText(QPointF logicalPoint, std::span<const std::uint8_t> bytes,
     painter_->setTransform(place, true);
     if (dc_.bkMode == OPAQUE && !text.isEmpty())
         painter_->fillRect(box, background);
-    QRgb color = dc_.resolve(dc_.textColor);
     if (smooth && surface_) {
         drawSmoothed(text, advances, averageWidth, ref, QPointF(x0, baseline), color, options & ETO_CLIPPED ? &rect : nullptr);
         drawTextLines(smooth->lines, x0, total, baseline, color);
