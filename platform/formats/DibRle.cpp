@@ -2,18 +2,37 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <vector>
+
+#include "platform/formats/WorkerPool.h"
 
 namespace formats {
 namespace {
 
-// Walks the codes of data, keeping the position, and has draw paint what they say: skip(x, y,
-// newX, newY) for the pixels a move passes over, run(x, y, visible, code) for an encoded run and
+// Below this many bytes of picture per thread, handing rows to a worker costs more than it saves;
+// past this many threads, memory bandwidth runs out (as for uncompressed rows).
+constexpr std::uint64_t bytesPerThread = 4u << 20;
+constexpr std::uint64_t maxThreads = 8;
+
+// Where a walk is: the next code's offset, and the pixel it goes to (rows from the bottom).
+struct RleState {
+    std::size_t pos = 0;
+    int x = 0;
+    int y = 0;
+};
+
+// Walks the codes of data from start, keeping the position, and has draw paint what they say:
+// skip(x, y, newX, newY, from) for the pixels a move passes over (from: the walk's state before
+// the code that moves), run(x, y, visible, code) for an encoded run and
 // literal(x, y, visible, bytes) for an absolute one, where visible counts the pixels that land in
 // the picture. Every error is one of position, so the walk finds it without painting anything.
 // Data that stops before the picture is done ends the walk there, told to draw.cut(reason).
+// The walk also ends before a code that starts at stopRow or above.
 template <class Draw>
-std::optional<Error> walkRle(const DibHeader& header, std::span<const std::uint8_t> data, Draw& draw)
+std::optional<Error> walkRle(const DibHeader& header, std::span<const std::uint8_t> data, Draw& draw,
+                             RleState start = {}, int stopRow = std::numeric_limits<int>::max())
 {
     const bool four = header.compression == DibCompression::Rle4;
     const std::string name = four ? "RLE4" : "RLE8";
@@ -22,10 +41,12 @@ std::optional<Error> walkRle(const DibHeader& header, std::span<const std::uint8
     // Writers may run into a row's padding (ImageMagick pads rows to whole 32-bit words); Windows
     // decodes into padded rows and drops those pixels. Past the padding is an error.
     const int rowEnd = static_cast<int>(header.stride() * 8 / header.bitCount);
-    int x = 0;
-    int y = 0;  // rows from the bottom
+    int x = start.x;
+    int y = start.y;  // rows from the bottom
+    std::size_t pos = start.pos;
+    std::size_t codeStart = pos;
     auto skipTo = [&](int newX, int newY) {
-        draw.skip(x, y, newX, newY);
+        draw.skip(x, y, newX, newY, RleState{codeStart, x, y});
         x = newX;
         y = newY;
     };
@@ -48,8 +69,10 @@ std::optional<Error> walkRle(const DibHeader& header, std::span<const std::uint8
     };
 
     const std::size_t size = data.size();
-    std::size_t pos = 0;
     while (pos + 2 <= size) {
+        if (y >= stopRow)
+            return std::nullopt;
+        codeStart = pos;
         const int count = data[pos];
         const int code = data[pos + 1];
         pos += 2;
@@ -94,12 +117,13 @@ std::optional<Error> walkRle(const DibHeader& header, std::span<const std::uint8
         }
         }
     }
+    codeStart = pos;
     return stop("ends before its end-of-bitmap code");
 }
 
 // The walk that only checks: it keeps what the data lacks, if anything.
 struct NoDrawing {
-    void skip(int, int, int, int) {}
+    void skip(int, int, int, int, RleState) {}
     void run(int, int, int, int) {}
     void literal(int, int, int, const std::uint8_t*) {}
     void cut(std::string reason) { damage = std::move(reason); }
@@ -118,23 +142,55 @@ void fillPairs(QRgb* out, int count, QRgb first, QRgb second)
         out[i] = first;
 }
 
+// The walk that finds where each band of rows begins: the state before the first code that
+// moves into the band's first row (which the band's walk plays again, for the rows it skips
+// there). Every walk that ends without an error ends with a move to the top, so every band has
+// its start.
+class BandStarts {
+public:
+    explicit BandStarts(std::vector<int> firstRows) : firstRows_(std::move(firstRows)), starts_(firstRows_.size()) {}
+
+    void skip(int, int, int, int newY, RleState from)
+    {
+        for (; next_ < firstRows_.size() && newY >= firstRows_[next_]; ++next_)
+            starts_[next_] = from;
+    }
+    void run(int, int, int, int) {}
+    void literal(int, int, int, const std::uint8_t*) {}
+    void cut(const std::string&) {}
+
+    const std::vector<RleState>& starts() const { return starts_; }
+
+private:
+    std::vector<int> firstRows_;
+    std::vector<RleState> starts_;
+    std::size_t next_ = 1;  // the first band starts with the data
+};
+
 class PixelDrawing {
 public:
-    PixelDrawing(const DibHeader& header, const DibPalette& palette, QImage& image)
+    // Paints the rows from firstRow up to lastRow (not included); the codes of a walk that
+    // starts and stops as BandStarts finds draw nothing else.
+    PixelDrawing(const DibHeader& header, const DibPalette& palette, QImage& image, int firstRow, int lastRow)
         : four_(header.compression == DibCompression::Rle4), width_(header.width), height_(header.height),
-          palette_(palette), lines_(image.bits()), lineBytes_(static_cast<std::size_t>(image.bytesPerLine()))
+          firstRow_(firstRow), lastRow_(lastRow), palette_(palette), lines_(image.bits()),
+          lineBytes_(static_cast<std::size_t>(image.bytesPerLine()))
     {
     }
 
     // Codes only move forward (right, then up), so the pixels they skip lie between the old and
     // the new position; filling them there writes every pixel once.
-    void skip(int x, int y, int newX, int newY)
+    void skip(int x, int y, int newX, int newY, RleState)
     {
         const QRgb blank = palette_[0];
+        auto fill = [&](int row, int from, int to) {
+            if (row >= firstRow_ && row < lastRow_)
+                std::fill(line(row) + std::min(from, width_), line(row) + std::min(to, width_), blank);
+        };
         for (; y < newY && y < height_; ++y, x = 0)
-            std::fill(line(y) + std::min(x, width_), line(y) + width_, blank);
+            fill(y, x, width_);
         if (y < height_)
-            std::fill(line(y) + std::min(x, width_), line(y) + std::min(newX, width_), blank);
+            fill(y, x, newX);
     }
 
     void run(int x, int y, int visible, int code)
@@ -171,6 +227,8 @@ private:
     bool four_;
     int width_;
     int height_;
+    int firstRow_;
+    int lastRow_;
     const DibPalette& palette_;
     std::uint8_t* lines_;
     std::size_t lineBytes_;
@@ -192,8 +250,31 @@ std::optional<Error> checkRle(const DibHeader& header, std::span<const std::uint
 std::optional<Error> decodeRle(const DibHeader& header, const DibPalette& palette, std::span<const std::uint8_t> data,
                                QImage& image)
 {
-    PixelDrawing pixels(header, palette, image);
-    return walkRle(header, data, pixels);
+    // A large picture is painted in bands of rows on the worker threads, each band's walk
+    // starting where a first walk over the codes (a small part of the work) found it begins:
+    // the time goes to writing fresh memory, which one core cannot saturate.
+    const auto bytes = static_cast<std::uint64_t>(image.sizeInBytes());
+    const int bands = static_cast<int>(std::min<std::uint64_t>(
+        {static_cast<std::uint64_t>(WorkerPool::shared().concurrency()), maxThreads, bytes / bytesPerThread + 1,
+         static_cast<std::uint64_t>(header.height)}));
+    if (bands <= 1) {
+        PixelDrawing pixels(header, palette, image, 0, header.height);
+        return walkRle(header, data, pixels);
+    }
+    const int rowsPerBand = (header.height + bands - 1) / bands;
+    std::vector<int> firstRows;
+    for (int row = 0; row < header.height; row += rowsPerBand)
+        firstRows.push_back(row);
+    BandStarts finder(firstRows);
+    if (auto error = walkRle(header, data, finder))
+        return error;
+    WorkerPool::shared().run(static_cast<int>(firstRows.size()), [&](int band) {
+        const int first = firstRows[static_cast<std::size_t>(band)];
+        const int last = std::min(header.height, first + rowsPerBand);
+        PixelDrawing pixels(header, palette, image, first, last);
+        walkRle(header, data, pixels, finder.starts()[static_cast<std::size_t>(band)], last);
+    });
+    return std::nullopt;
 }
 
 } // namespace formats

@@ -427,6 +427,78 @@ TEST_F(DibRle, StreamWithoutEndGivesWhatWasDecodedAndSaysSo)
     EXPECT_EQ(empty.error().message(), "RLE4 data is missing: the bitmap ends where its pixels should start");
 }
 
+// A picture large enough to be painted in bands of rows on several threads (two or three, as the
+// processors allow), its codes written beside the picture they make. The moves into the bands'
+// first rows are an end of line (row 600 of three bands), a delta over a hundred rows (row 900
+// of two) and the end of the bitmap or of the data (row 1200 of three).
+TEST_F(DibRle, LargePicturesPaintedInBandsMatchTheirCodes)
+{
+    constexpr int width = 1200;
+    constexpr int height = 1800;
+    struct Script {
+        Bytes codes;
+        std::vector<std::uint32_t> indices = std::vector<std::uint32_t>(std::size_t{width} * height, 0);
+        int x = 0, y = 0;  // rows from the bottom
+        void run(int count, std::uint8_t index)
+        {
+            codes.insert(codes.end(), {static_cast<std::uint8_t>(count), index});
+            std::fill_n(indices.begin() + (height - 1 - y) * width + x, count, index);
+            x += count;
+        }
+        void literal(std::initializer_list<std::uint8_t> values)
+        {
+            codes.insert(codes.end(), {0, static_cast<std::uint8_t>(values.size())});
+            codes.insert(codes.end(), values);
+            if (values.size() % 2)
+                codes.push_back(0);
+            std::copy(values.begin(), values.end(), indices.begin() + (height - 1 - y) * width + x);
+            x += static_cast<int>(values.size());
+        }
+        void endOfLine() { codes.insert(codes.end(), {0, 0}), x = 0, ++y; }
+        void delta(std::uint8_t dx, std::uint8_t dy) { codes.insert(codes.end(), {0, 2, dx, dy}), x += dx, y += dy; }
+    };
+    auto rows = [](Script& script, int last) {
+        while (script.y < last) {
+            for (int i = 0; i < 9; ++i)
+                script.run(100 + (script.y + i) % 31, static_cast<std::uint8_t>(1 + (script.y * 7 + i) % 250));
+            script.literal({3, 4, 5});
+            script.endOfLine();
+        }
+    };
+    const struct {
+        const char* ending;
+        Bytes last;  // after the last row's pixels
+    } endings[] = {{"end of bitmap", {0, 1}}, {"data ends", {}}, {"data ends inside a delta", {0, 2, 4}},
+                   {"data ends inside an absolute run", {0, 5, 1, 2}}};
+    for (const auto& end : endings) {
+        Script script;
+        rows(script, 850);
+        script.run(7, 200);
+        script.delta(10, 100);
+        script.literal({9, 8, 7});
+        script.endOfLine();
+        rows(script, 1100);
+        script.run(50, 3);
+        script.codes.insert(script.codes.end(), end.last.begin(), end.last.end());
+
+        BitmapFields fields;
+        fields.width = width;
+        fields.height = height;
+        fields.bitCount = 8;
+        fields.compression = BI_RLE8;
+        for (std::uint32_t i = 0; i < 256; ++i)
+            fields.palette.push_back(qRgb(i, 255 - i, 90));
+        fields.bits = script.codes;
+        auto decoded = decodeDib(buildDib(fields));
+        ASSERT_FALSE(decoded.isError()) << end.ending << ": " << decoded.error().message();
+        QImage expected(width, height, QImage::Format_ARGB32);
+        for (int row = 0; row < height; ++row)
+            for (int col = 0; col < width; ++col)
+                expected.setPixel(col, row, fields.palette[script.indices[std::size_t{width} * row + col]]);
+        EXPECT_EQ(pictureDifference(decoded.value(), expected), "") << end.ending;
+    }
+}
+
 TEST_F(DibRle, PixelsInTheRowPaddingAreDropped)
 {
     // Rows of 6 pixels are stored in 8: writers that pad their runs to it are fine.
