@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "platform/vcl/Accessibility.h"
 #include "platform/vcl/Dispatch.h"
 #include "platform/vcl/FormLoader.h"
 #include "platform/vcl/FrameHints.h"
@@ -469,6 +470,7 @@ void TForm::SetVisible(bool v)
             const std::vector<TWinControl*> chain = TabChain();
             for (std::size_t i = 1; i < chain.size(); ++i)
                 QWidget::setTabOrder(chain[i - 1]->Handle(), chain[i]->Handle());
+            DescribeControls(*this);
             // Placed once, with the frame it will have, before it shows: a window that moves once
             // it shows can leave a window that stays on top of it unpainted.
             LearnFrame();

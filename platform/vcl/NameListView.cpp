@@ -195,8 +195,30 @@ void NameListView::SelectRow(int row)
         return;
     }
     const QModelIndex index = model()->index(row, 0);
-    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    // The current row (the keyboard's) is kept only while the list has the focus (see below).
+    if (hasFocus())
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    else
+        selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
     scrollTo(index);
+}
+
+// Assistive technology reads the current row as the one with the focus: a list without the focus
+// has none, or two controls would say they had it. The keyboard starts again from the selected
+// row.
+void NameListView::focusInEvent(QFocusEvent* event)
+{
+    const int selected = SelectedRow();
+    if (selected >= 0 && selectionModel())
+        selectionModel()->setCurrentIndex(model()->index(selected, 0), QItemSelectionModel::NoUpdate);
+    QListView::focusInEvent(event);
+}
+
+void NameListView::focusOutEvent(QFocusEvent* event)
+{
+    QListView::focusOutEvent(event);
+    if (selectionModel())
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }
 
 // Only the left button moves the selection, as in the platform's list boxes.

@@ -206,7 +206,7 @@ void TPicture::LoadFromFile(const std::string& dosPath)
     }
     graphic->loadedFrom_ = stamp;
     const std::string damage = graphic->Damage();
-    SetGraphic(std::move(graphic));
+    Replace(std::move(graphic), FileNameOf(dosPath));
     if (!damage.empty()) {
         // After the handler that loads it, which writes the caption as for a whole picture.
         const std::string text = DamagedText(format->kind) + ".\n" + FileNameOf(dosPath) + ": " + damage + ".";
@@ -218,12 +218,18 @@ void TPicture::Assign(const TPicture& other)
 {
     if (&other == this)
         return;
-    SetGraphic(other.graphic_ ? other.graphic_->Clone() : nullptr);
+    Replace(other.graphic_ ? other.graphic_->Clone() : nullptr, other.fileName_);
 }
 
 void TPicture::SetGraphic(std::unique_ptr<TGraphic> graphic)
 {
+    Replace(std::move(graphic), {});
+}
+
+void TPicture::Replace(std::unique_ptr<TGraphic> graphic, std::string fileName)
+{
     graphic_ = std::move(graphic);
+    fileName_ = std::move(fileName);
     Changed();
 }
 

@@ -134,12 +134,17 @@ public:
     TGraphic* Graphic() const { return graphic_.get(); }
     int Width() const { return graphic_ ? graphic_->Width() : 0; }
     int Height() const { return graphic_ ? graphic_->Height() : 0; }
+    // The name of the file the picture was loaded from, without its directory ("" for a picture
+    // that came from elsewhere); a copy keeps it.
+    const std::string& FileName() const { return fileName_; }
 
     std::function<void()> OnChange;
 
 private:
     void Changed() { if (OnChange) OnChange(); }
+    void Replace(std::unique_ptr<TGraphic> graphic, std::string fileName);
     std::unique_ptr<TGraphic> graphic_;
+    std::string fileName_;
 };
 
 // Loads a picture that a form description names from the program's resources.

@@ -9,6 +9,7 @@
 #include <QtPlugin>
 
 #include "platform/base/FontConfiguration.h"
+#include "platform/vcl/Accessibility.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/BitmapFaces.h"
 #include "platform/vcl/DisplayIntegration.h"
@@ -81,6 +82,7 @@ bool InitApplication(int& argc, char** argv)
         (void)app;
         ForgetDisplayChoice();
     }
+    InstallAccessibility();
     QApplication::setStyle("Windows");
     QPalette classic;
     classic.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
