@@ -38,7 +38,10 @@ pictures=("$HOME/pictures/bird.bmp" "$HOME/pictures/ball.ico" "$HOME/pictures/sh
 /usr/bin/python3 "$here/thumbnail_services.py" tumbler "${pictures[@]}" >"$work/tumbler.txt"
 rm -rf "$XDG_CACHE_HOME/thumbnails"
 # The factory passes the thumbnailer's standard output (the sizes it prints) through to its own.
-/usr/bin/python3 "$here/thumbnail_services.py" gnome "${pictures[@]}" | grep -E '^(made|failed)' >"$work/gnome.txt"
+# Its sandbox's system-call filter refuses the tracing that the leak checker of a sanitized build
+# stops the threads with, so that the leak check stays with the runs above.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  /usr/bin/python3 "$here/thumbnail_services.py" gnome "${pictures[@]}" | grep -E '^(made|failed)' >"$work/gnome.txt"
 SESSION
 bwrap --dev-bind / / --bind "$work/root/usr/local" /usr/local -- \
   env HOME="$work/home" XDG_CACHE_HOME="$work/home/.cache" XDG_CONFIG_HOME="$work/config" \
