@@ -25,7 +25,7 @@ constexpr std::size_t kBandBytes = std::size_t{1} << 20;
 // that cutting the picture into bands costs next to nothing in size.
 constexpr std::size_t kWindow = 32768;
 
-enum ColourType : std::uint8_t { Palette = 3, Rgb = 2, Rgba = 6 };
+enum ColourType : std::uint8_t { Grey = 0, Palette = 3, Rgb = 2, Rgba = 6 };
 
 // Whether every pixel of an image with an alpha channel is opaque: such a picture is written
 // without the channel (smaller, and faster to compress). Looked at in bands on the pool.
@@ -89,6 +89,11 @@ public:
     void row(int y, std::uint8_t* out) const
     {
         const std::uint8_t* in = image_.constScanLine(y);
+        if (colourType_ == Grey) {
+            for (int x = 0; x < image_.width(); ++x)
+                out[x] = std::uint8_t(qRed(palette_[in[x]]));
+            return;
+        }
         if (colourType_ == Palette) {
             if (bitDepth_ == 8 || image_.format() == QImage::Format_Mono) {
                 std::memcpy(out, in, rowBytes_);
@@ -138,6 +143,10 @@ private:
             const std::size_t used = std::max<std::size_t>(palette_.size(), std::size_t(highest) + 1);
             palette_.resize(used, qRgb(0, 0, 0));
             bits = used <= 2 ? 1 : used <= 4 ? 2 : used <= 16 ? 4 : 8;
+            // More greys than 4 bits hold: grey samples, which the row filters work on (as Qt's
+            // writer wrote a grey palette), compress better than indices.
+            if (bits == 8 && std::all_of(palette_.begin(), palette_.end(), [](QRgb c) { return qIsGray(c) && qAlpha(c) == 255; }))
+                colourType_ = Grey;
         } else {
             palette_.resize(2, qRgb(0, 0, 0));
         }
@@ -282,7 +291,7 @@ void CompressBand(const Scanlines& lines, int first, int last, bool final, Band&
     thread_local Workspace work;
     const std::size_t rowBytes = lines.rowBytes(), filtered = rowBytes + 1;
     const int lead = std::min<int>(first, int((kWindow + filtered - 1) / filtered));
-    const bool choose = lines.colourType() != Palette;
+    const bool choose = lines.colourType() != Palette;  // grey and truecolour rows are filtered
     work.data.resize(std::size_t(last - first + lead) * filtered);
     work.above.assign(rowBytes, 0);
     work.current.resize(rowBytes);

@@ -8,6 +8,7 @@
 #include <QImage>
 
 // The PNG file for image, or an empty vector when memory runs out. A palette image is written
-// with its palette (at 1, 2, 4 or 8 bits a pixel), an image with pixels that are not opaque as
-// RGBA, any other as RGB; the image's dots per metre go into the file.
+// with its palette (at 1, 2, 4 or 8 bits a pixel), or as grey when it holds more than 16 greys
+// and nothing else; an image with pixels that are not opaque as RGBA, any other as RGB. The
+// image's dots per metre go into the file.
 std::vector<std::uint8_t> EncodePng(const QImage& image);

@@ -34,12 +34,12 @@ QImage Drawing(QSize size, QImage::Format format, bool noise)
     return image.convertToFormat(format);
 }
 
-QImage Indexed(QSize size, int colours, int outOfTable)
+QImage Indexed(QSize size, int colours, int outOfTable, bool grey = false)
 {
     QImage image(size, QImage::Format_Indexed8);
     QList<QRgb> table;
     for (int i = 0; i < colours; ++i)
-        table << qRgba(i * 40 % 256, 255 - i, i * 7 % 256, i == 1 ? 0 : 255);
+        table << (grey ? qRgb(i, i, i) : qRgba(i * 40 % 256, 255 - i, i * 7 % 256, i == 1 ? 0 : 255));
     image.setColorTable(table);
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x)
@@ -60,6 +60,7 @@ TEST(PngEncoder, DecodesToThePixelsItWasGiven)
         const char* name;
         QImage image;
         int bitDepth;  // of the file
+        int colourType = -1;  // of the file, where it matters
     } cases[] = {
         {"rgb", Drawing({301, 77}, QImage::Format_RGB32, false), 8},
         {"argb", Drawing({64, 65}, QImage::Format_ARGB32, false), 8},
@@ -74,6 +75,8 @@ TEST(PngEncoder, DecodesToThePixelsItWasGiven)
         {"16 colours", Indexed({7, 7}, 16, 0), 4},
         {"200 colours", Indexed({300, 20}, 200, 0), 8},
         {"an index past the table", Indexed({5, 5}, 4, 9), 4},
+        {"16 greys", Indexed({40, 9}, 16, 0, true), 4, 3},
+        {"200 greys", Indexed({300, 20}, 200, 0, true), 8, 0},
         {"mono", mono, 1},
     };
     for (const auto& c : cases) {
@@ -81,6 +84,9 @@ TEST(PngEncoder, DecodesToThePixelsItWasGiven)
         const std::vector<std::uint8_t> png = EncodePng(c.image);
         ASSERT_GT(png.size(), 33u);
         EXPECT_EQ(png[24], c.bitDepth) << "IHDR's bit depth";
+        if (c.colourType >= 0) {
+            EXPECT_EQ(png[25], c.colourType) << "IHDR's colour type";
+        }
         const QImage back = Decoded(png);
         ASSERT_EQ(back.size(), c.image.size());
         const QImage expected = c.image.convertToFormat(QImage::Format_ARGB32);
@@ -94,8 +100,9 @@ TEST(PngEncoder, DecodesToThePixelsItWasGiven)
             }
         // An index past the table has no colour of its own: black in the file, and a valid file.
         const bool pastTable = c.name == std::string("an index past the table");
-        if (pastTable)
+        if (pastTable) {
             EXPECT_EQ(got.pixel(0, 0), qRgb(0, 0, 0));
+        }
         EXPECT_EQ(wrong, pastTable ? 1 : 0);
     }
 }
@@ -110,11 +117,25 @@ TEST(PngEncoder, KeepsTheResolution)
     EXPECT_EQ(back.dotsPerMeterY(), 7560);
 }
 
-// Against Qt's writer at the compression pictavo-render asked of it before (quality 50).
+// Against Qt's writer at the compression pictavo-render asked of it before (quality 50): a
+// drawing, noise, and a grey photograph-like picture (a ramp with a little noise).
 TEST(PngEncoder, NoLargerThanQtsWriter)
 {
-    for (const bool noise : {false, true}) {
-        const QImage image = Drawing({1600, 1000}, QImage::Format_RGB32, noise);
+    QImage grey = Indexed({900, 700}, 256, 0, true);
+    QRandomGenerator random(3);
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x)
+            grey.setPixel(x, y, uint((x + y) / 7 + random.bounded(4)) % 256);
+    const struct {
+        const char* name;
+        QImage image;
+    } cases[] = {
+        {"drawing", Drawing({1600, 1000}, QImage::Format_RGB32, false)},
+        {"noise", Drawing({1600, 1000}, QImage::Format_RGB32, true)},
+        {"greys", grey},
+    };
+    for (const auto& c : cases) {
+        const QImage& image = c.image;
         QByteArray qt;
         QBuffer buffer(&qt);
         buffer.open(QIODevice::WriteOnly);
@@ -122,7 +143,7 @@ TEST(PngEncoder, NoLargerThanQtsWriter)
         writer.setQuality(50);
         ASSERT_TRUE(writer.write(image));
         const std::size_t ours = EncodePng(image).size();
-        EXPECT_LE(double(ours), 1.02 * double(qt.size())) << (noise ? "noise" : "drawing") << ": " << ours << " against " << qt.size();
+        EXPECT_LE(double(ours), 1.02 * double(qt.size())) << c.name << ": " << ours << " against " << qt.size();
     }
 }
 
