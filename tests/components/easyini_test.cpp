@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "components/EasyINI.h"
+#include "platform/vcl/SysUtils.h"
 #include "platform/win/Drives.h"
 
 namespace fs = std::filesystem;
@@ -190,6 +191,45 @@ TEST_F(IniEditorTest, EmptyValueErasesAndEmptyKeyErasesTheSection)
     EXPECT_EQ(ini_.ReadStr("S", "A", "gone"), "gone");
     ini_.EraseSection("T");
     EXPECT_EQ(ini_.ReadStr("T", "C", "gone"), "gone");
+}
+
+// Writes between BeginUpdate and EndUpdate reach the file together at EndUpdate, one file each;
+// a write the file refuses then raises the error and leaves the file as it was.
+TEST_F(IniEditorTest, AnUpdateWritesEverythingAtItsEndOrNothing)
+{
+    ini_.WriteStr("S", "A", "old");
+    const std::string before = FileText();
+    ini_.BeginUpdate();
+    ini_.WriteInt("S", "A", 1);
+    ini_.WriteStr("S", "B", "two");
+    ini_.EraseSection("Gone");
+    EXPECT_EQ(FileText(), before) << "nothing is written before EndUpdate";
+    EXPECT_EQ(ini_.ReadStr("S", "A", ""), "old") << "reads see the file as it was";
+    ini_.SetFileName("other.ini");
+    ini_.WriteStr("O", "k", "v");
+    ini_.EndUpdate();
+    EXPECT_EQ(FileText(), "[S]\r\nA=1\r\nB=two\r\n");
+    EXPECT_EQ(FileText("TOOLS/other.ini"), "[O]\r\nk=v\r\n");
+
+    ini_.SetFileName("test.ini");
+    ini_.BeginUpdate();
+    ini_.WriteStr("S", "A", "changed");
+    ini_.WriteStr("S", "bad=key", "v");
+    try {
+        ini_.EndUpdate();
+        ADD_FAILURE() << "no error";
+    } catch (const vcl::EInOutError& e) {
+        EXPECT_EQ(e.Message(), "Unable to write to C:\\TOOLS\\test.ini");
+        EXPECT_EQ(e.Detail(), "test.ini: the entry bad=key of [S] cannot be stored as given");
+    }
+    EXPECT_EQ(FileText(), "[S]\r\nA=1\r\nB=two\r\n");
+
+    // Dropped writes stay dropped, and writes after the update go at once.
+    ini_.BeginUpdate();
+    ini_.WriteStr("S", "A", "dropped");
+    ini_.CancelUpdate();
+    ini_.WriteStr("S", "C", "3");
+    EXPECT_EQ(FileText(), "[S]\r\nA=1\r\nB=two\r\nC=3\r\n");
 }
 
 TEST_F(IniEditorTest, EmptyNamesAreGuarded)
