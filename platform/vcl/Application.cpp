@@ -21,6 +21,8 @@ TApplication* Application = nullptr;
 
 TApplication::TApplication() : TComponent(nullptr)
 {
+    // The help engine's reports are message boxes of the class library's, as every other.
+    win::SetHelpReportBoxes([] { return std::make_unique<CentredMessageBox>(); });
 }
 
 TApplication::~TApplication()

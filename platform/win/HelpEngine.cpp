@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include <QApplication>
 #include <QKeySequence>
@@ -21,11 +22,21 @@ namespace {
 
 unsigned long lastContext = 0;
 
+HelpReportBoxes& ReportBoxes()
+{
+    static HelpReportBoxes make;
+    return make;
+}
+
 void Report(const std::string& text)
 {
-    QMessageBox box(QMessageBox::Warning, "Help", QString::fromStdString(text), QMessageBox::Ok);
-    box.setObjectName("HelpReport");
-    box.exec();
+    const std::unique_ptr<QMessageBox> box = ReportBoxes() ? ReportBoxes()() : std::make_unique<QMessageBox>();
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle("Help");
+    box->setText(QString::fromStdString(text));
+    box->setStandardButtons(QMessageBox::Ok);
+    box->setObjectName("HelpReport");
+    box->exec();
 }
 
 // The help window: one page at a time, the topic's links followed inside it.
@@ -101,6 +112,8 @@ std::string FindHelpFile(const std::string& helpFile)
             return entry.path().string();
     return {};
 }
+
+void SetHelpReportBoxes(HelpReportBoxes make) { ReportBoxes() = std::move(make); }
 
 unsigned long LastHelpContext()
 {

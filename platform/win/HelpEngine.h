@@ -2,7 +2,11 @@
 // The help engine: opens a help window at a context number of a help file found beside the
 // executable (its format: HelpFile.h). The window follows the topics' links, has a contents page
 // and closes on Escape. A missing file or topic is reported by the engine itself.
+#include <functional>
+#include <memory>
 #include <string>
+
+class QMessageBox;
 
 namespace win {
 
@@ -16,6 +20,11 @@ bool WinHelp(const std::string& helpFile, unsigned command, unsigned long data);
 
 // Where the engine looks for a bare help file name: beside the executable, any letter case.
 std::string FindHelpFile(const std::string& helpFile);
+
+// Makes the message boxes of the engine's reports (a missing file or topic); the class library
+// sets one that makes its own, placed as its forms are. Unset: Qt's plain message box.
+using HelpReportBoxes = std::function<std::unique_ptr<QMessageBox>()>;
+void SetHelpReportBoxes(HelpReportBoxes make);
 
 // The last topic the engine opened (0 when none), for checking the help calls.
 unsigned long LastHelpContext();

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The help window of the real program under a window manager: the Documentation button opens the
 # main window's topic, its link leads to the configuration topic, Escape closes the window, and
-# the program still ends with 0 through Exit.
+# the program still ends with 0 through Exit. Without the help file, a box says so, in the middle
+# of the screen with its frame, as the forms are.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/geometry_lib.sh"
 program="$1"
 start_x 1024x768
 start_program "$program"
@@ -21,6 +23,14 @@ screenshot help-configuration "$help" >/dev/null
 
 xdotool key --window "$help" Escape
 wait_gone "$help" || fail "Escape did not close the help window"
+
+rm "$(dirname "$PROGRAM")/pictavo.hlp"
+click_control "$main" Unit1 DocBtn
+box="$(wait_window '^Help$')" || fail "no box for the missing help file"
+read -r _ _ width height < <(client_area "$box")
+expect_centred "the missing help file's box" "$box" "$width" "$height"
+xdotool windowactivate --sync "$box" key Return
+wait_gone "$box" || fail "the missing help file's box stayed"
 
 code="$(click_exit "$main")"
 [ "$code" = 0 ] || fail "exit code $code; log: $(cat "$E2E_TMP/program.log")"
