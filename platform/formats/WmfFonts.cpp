@@ -8,6 +8,7 @@
 #include <string_view>
 #include <tuple>
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QStringDecoder>
 
@@ -66,6 +67,18 @@ double cellPerEm(const QFont& font)
     return cell > 0 ? cell / 256 : 1;
 }
 
+// Symbol's text is drawn with Standard Symbols PS, which has Symbol's shapes and metrics and,
+// like Symbol, its glyphs at the bytes' own codes, where it is installed; else its characters are
+// decoded to Unicode, and a Times-like face (and the toolkit's fallback for the signs it lacks)
+// draws them the way Symbol looks.
+bool standardSymbols()
+{
+    static const bool installed = QFontDatabase::hasFamily(QStringLiteral("Standard Symbols PS"));
+    return installed;
+}
+
+QString symbolFamily() { return standardSymbols() ? QStringLiteral("Standard Symbols PS") : QStringLiteral("Liberation Serif"); }
+
 } // namespace
 
 QString familyFor(const Font& font)
@@ -76,10 +89,8 @@ QString familyFor(const Font& font)
         return "Liberation Serif";
     if (faceContains(font.face, {"arial", "helvetica", "swiss", "sans", "verdana", "tahoma", "helv", "system", "calibri"}))
         return "Liberation Sans";
-    // Symbol's characters are decoded to Unicode; a Times-like face (and Qt's fallback for the
-    // signs it lacks) draws them the way Symbol looks.
     if (isSymbolFace(font))
-        return "Liberation Serif";
+        return symbolFamily();
     int family = font.pitchAndFamily >> 4;
     if (family == FF_MODERN || (font.pitchAndFamily & 3) == FIXED_PITCH)
         return "Liberation Mono";
@@ -136,7 +147,7 @@ QString decodeText(std::span<const std::uint8_t> bytes, const Font& font)
         QString text;
         text.reserve(qsizetype(bytes.size()));
         for (std::uint8_t b : bytes)
-            text.append(b < 0x20 ? QChar(u' ') : QChar(symbolChars[b - 0x20]));
+            text.append(b < 0x20 ? QChar(u' ') : standardSymbols() ? QChar(b) : QChar(symbolChars[b - 0x20]));
         return text;
     }
     // Opening a decoder takes the converters' lock: each thread keeps the ones it opened.
