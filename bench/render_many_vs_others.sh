@@ -35,7 +35,9 @@ page=794x1123
 files=() widths=() heights=() skipped=0
 mkdir "$work/in"
 while read -r _ file; do
-  if size="$("$ours" "$file" 2>/dev/null)"; then
+  # Exit code 3: a damaged file drawn as far as it goes, which counts as drawn.
+  size="$("$ours" "$file" 2>/dev/null)" && code=0 || code=$?
+  if [ "$code" -eq 0 ] || [ "$code" -eq 3 ]; then
     link="$work/in/${#files[@]}-$(basename "$file")"
     ln -s "$file" "$link"
     files+=("$link") widths+=("${size%% x *}") heights+=("${size##* x }")
