@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -132,5 +133,26 @@ TEST(Bmp, KeepsTheBitmapsDepth)
         ASSERT_FALSE(kept.isError() || expanded.isError()) << c.bitCount;
         EXPECT_EQ(kept.value().format(), c.format) << c.bitCount << " bits, compression " << c.compression;
         EXPECT_EQ(pictureDifference(kept.value(), expanded.value()), "") << c.bitCount << " bits";
+    }
+}
+
+// A true-colour picture large enough to be converted in bands on several threads, its rows of an
+// odd width: each starts at another alignment in memory and ends inside a group of four pixels.
+TEST(Bmp, LargeTrueColourPictureKeepsEveryPixel)
+{
+    BitmapFields fields;
+    fields.width = 3001;
+    fields.height = 2800;
+    std::vector<std::uint32_t> values(static_cast<std::size_t>(fields.width) * fields.height);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
+    fields.bits = packRows(values, fields.width, fields.height, 24);
+    auto decoded = decodeBmpFile(buildBmp(fields));
+    ASSERT_FALSE(decoded.isError()) << decoded.error().message();
+    const QImage& image = decoded.value();
+    for (int y = 0; y < fields.height; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < fields.width; ++x)
+            ASSERT_EQ(line[x], 0xFF000000u | values[static_cast<std::size_t>(y) * fields.width + x]) << x << ", " << y;
     }
 }
