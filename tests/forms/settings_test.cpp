@@ -257,6 +257,23 @@ TEST_F(Settings, ASaveThatFailsSaysSoAndTheProgramEndsAfterTheBox)
         EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path().filename() << " is left";
 }
 
+// Room for the first keys of the record but not for all of them: the save is one step, so the file
+// holds none of the new values rather than the first of them.
+TEST_F(Settings, ASaveWithRoomForPartOfTheRecordLeavesTheOldFileWhole)
+{
+    const std::string file = "; kept by hand, a line long enough to be most of the file\r\n[Dialog]\r\nBkgColor=3\r\n";
+    WriteSettings(file);
+    StartProgram();
+    Form1->FilterComboBox1->SetItemIndex(2);
+    {
+        const WriteLimit room(file.size() + 30);  // BdrColor and Hints fit, the rest does not
+        const auto seen = testkit::AnswerMessageBox([&] { Application->Dispatch([&] { Form1->ExitBtnClick(Form1->ExitBtn); }); });
+        EXPECT_EQ(seen.text, "Unable to write to C:\\pictavo.ini.\npictavo.ini: File too large.");
+    }
+    Application->ClearTerminated();
+    EXPECT_EQ(SettingsText(), file);
+}
+
 // Names may begin and end in blanks on Linux; the remembered directory keeps them.
 TEST_F(Settings, ADirectoryWithBlanksAtItsEndsSurvivesASaveAndARestore)
 {
