@@ -157,7 +157,7 @@ void TForm::ApplyWindowFlags()
     if (!HandleAllocated())
         return;
     QWidget* w = Handle();
-    Qt::WindowFlags flags = Qt::Window;
+    Qt::WindowFlags flags = OwnedDialog() ? Qt::Dialog : Qt::Window;
     if (borderStyle_ == bsNone) {
         flags |= Qt::FramelessWindowHint;
     } else {
@@ -180,6 +180,14 @@ void TForm::ApplyWindowFlags()
         w->setFixedSize(w->size());
     if (wasVisible)
         w->show();
+}
+
+// A form with a dialog's border, but the main form, is typed as a dialog and kept transient for
+// the main form, which owns it as on the original platform: the window manager then offers it
+// no minimise or maximise box and keeps it above the main window.
+bool TForm::OwnedDialog() const
+{
+    return borderStyle_ == bsDialog && Application && Application->MainForm() && Application->MainForm() != this;
 }
 
 QSize TForm::FrameExtra() const
@@ -480,6 +488,8 @@ void TForm::SetVisible(bool v)
                 KeepOnWorkArea();
             PlaceWidget();
         }
+        if (OwnedDialog() && Application->MainForm()->HandleAllocated() && w->windowHandle())
+            w->windowHandle()->setTransientParent(Application->MainForm()->Handle()->windowHandle());
         w->show();
         w->raise();
         w->activateWindow();

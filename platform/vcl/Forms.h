@@ -147,6 +147,8 @@ protected:
 private:
     friend class TControlScrollBar;
     void ApplyWindowFlags();
+    // Whether the window manager is to treat the form as a dialog of the main form.
+    bool OwnedDialog() const;
     void UpdateScrollBars();
     void CentreOnScreen();
     void KeepOnWorkArea();
