@@ -52,7 +52,7 @@ int RunProgram(int argc, char** argv)
             // Relative to the directory the program was started in, whatever happens meanwhile.
             std::error_code error;
             const std::filesystem::path absolute = std::filesystem::absolute(line.path, error);
-            PostHandler([path = error ? line.path : absolute.string()] { Form1->OpenFromCommandLine(path); });
+            PostHandler([path = error ? line.path : absolute.string()] { Form1->OpenHostPath(path); });
         }
         Application->Run();
     } catch (const std::exception& error) {

@@ -4,6 +4,7 @@
 #include "forms/Splash.h"
 #include "forms/Unit2.h"
 #include "forms/ViewWin.h"
+#include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/Conversions.h"
 #include "platform/vcl/Dialogs.h"
 
@@ -42,6 +43,8 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
     RegisterHandler("DocBtnClick", notify(&TForm1::DocBtnClick));
     RegisterHandler("ExitBtnClick", notify(&TForm1::ExitBtnClick));
     RegisterHandler("Timer2Timer", notify(&TForm1::Timer2Timer));
+    RegisterHandler("FormKeyDown", TKeyEvent([this](TObject* s, std::uint16_t& key, TShiftState shift) { FormKeyDown(s, key, shift); }));
+    RegisterHandler("FormDropFiles", TDropFilesEvent([this](TObject* s, const std::vector<std::string>& files) { FormDropFiles(s, files); }));
     RegisterHandler("FileListBox1KeyDown", TKeyEvent([this](TObject* s, std::uint16_t& key, TShiftState shift) { FileListBox1KeyDown(s, key, shift); }));
     RegisterHandler("FileListBox1MouseDown", TMouseEvent([this](TObject* s, TMouseButton b, TShiftState shift, int x, int y) {
         FileListBox1MouseDown(s, b, shift, x, y);
@@ -56,6 +59,16 @@ void TForm1::FormShow(TObject*)
     Timer2->SetEnabled(true);
     Image1->SetShowHint(false);
     RestoreSettings();
+}
+
+// Ctrl+C and Ctrl+Insert, wherever the focus is in the window: the previewed picture to the
+// clipboard.
+void TForm1::FormKeyDown(TObject*, std::uint16_t& Key, TShiftState Shift)
+{
+    if ((Key == 'C' || Key == VK_INSERT) && Shift == TShiftState{TShift::ssCtrl}) {
+        Clipboard()->Assign(Image1->Picture());
+        Key = 0;
+    }
 }
 
 void TForm1::Timer2Timer(TObject*)

@@ -1,9 +1,11 @@
 #pragma once
 // The main window: a format filter, a drive box, a directory list and a file list lead to a
 // picture file, which shows centred in the 248 x 248 preview with its name and size in the
-// caption. It restores the settings when it first shows and saves them on Exit.
+// caption. It restores the settings when it first shows and saves them on Exit. Ctrl+C copies
+// the previewed picture; a file or folder dropped on the window opens as the command line opens it.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "components/EasyINI.h"
 #include "platform/rz/RzLabel.h"
@@ -49,10 +51,14 @@ public:
     void ExitBtnClick(vcl::TObject* Sender);
     void Timer2Timer(vcl::TObject* Sender);
 
-    // The file or directory of the command line (a host path), after the settings are restored:
-    // a directory is opened; a picture file is chosen with its format, drive and directory and
-    // shown as a click on it would show it. EInOutError for a path that is missing or on no drive.
-    void OpenFromCommandLine(const std::string& hostPath);
+    void FormKeyDown(vcl::TObject* Sender, std::uint16_t& Key, vcl::TShiftState Shift);
+    void FormDropFiles(vcl::TObject* Sender, const std::vector<std::string>& Files);
+
+    // A file or directory of the command line (after the settings are restored) or of a drop,
+    // as a host path: a directory is opened; a picture file is chosen with its format, drive and
+    // directory and shown as a click on it would show it. EInOutError for a path that is
+    // missing or on no drive.
+    void OpenHostPath(const std::string& hostPath);
 
 private:
     void ShowChosenFile();

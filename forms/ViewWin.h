@@ -1,6 +1,10 @@
 #pragma once
 // The enlarged view: the picture at natural size in a screen-sized window with scroll bars; a
 // click anywhere on it, Escape, Return or the window manager's close request hides the window.
+// Ctrl+C copies the picture; a file dropped on it opens in the main window.
+#include <string>
+#include <vector>
+
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 
@@ -12,6 +16,7 @@ public:
 
     void FormShow(vcl::TObject* Sender);
     void FormKeyDown(vcl::TObject* Sender, std::uint16_t& Key, vcl::TShiftState Shift);
+    void FormDropFiles(vcl::TObject* Sender, const std::vector<std::string>& Files);
     void Image1Click(vcl::TObject* Sender);
 };
 

@@ -44,6 +44,8 @@ packages=(
   openbox
   xdotool
   x11-utils
+  # the clipboard read back in the copy test
+  xclip
   imagemagick
   # end-to-end tests: a desktop session's D-Bus session bus and accessibility bus; the accessibility
   # tree read as a screen reader reads it

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QWindow>
 #include <QScrollBar>
@@ -12,6 +13,7 @@
 
 #include "platform/vcl/Accessibility.h"
 #include "platform/vcl/Dispatch.h"
+#include "platform/vcl/FileDrop.h"
 #include "platform/vcl/FormLoader.h"
 #include "platform/vcl/FrameHints.h"
 #include "platform/vcl/InputBridge.h"
@@ -49,6 +51,9 @@ protected:
         if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
             form_->Minimized();
     }
+    void dragEnterEvent(QDragEnterEvent* event) override { AcceptDrag(*form_, *event); }
+    void dragMoveEvent(QDragMoveEvent* event) override { AcceptDrag(*form_, *event); }
+    void dropEvent(QDropEvent* event) override { DeliverDrop(*form_, *event); }
 
 private:
     TForm* form_;
@@ -131,6 +136,7 @@ QWidget* TForm::CreateWidget(QWidget*)
 {
     auto* w = new FormWidget(this);
     w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->setAcceptDrops(true);
     horzBar_ = new QScrollBar(Qt::Horizontal, w);
     vertBar_ = new QScrollBar(Qt::Vertical, w);
     horzBar_->hide();

@@ -109,6 +109,10 @@ public:
     TNotifyEvent OnHide;
     TNotifyEvent OnDestroy;
     TCloseQueryEvent OnCloseQuery;
+    // A form with a handler takes files dropped on it from the desktop (a file manager's drag):
+    // the handler hears the files of a drop of this computer's files; any other drop is an
+    // error, reported as the handlers' errors are.
+    TDropFilesEvent OnDropFiles;
 
     // The form loader's view of the form: its fields and handlers by name.
     void RegisterField(const std::string& name, std::function<bool(TComponent*)> bind);

@@ -60,7 +60,7 @@ TBitmap::TBitmap()
     canvas_.Bind(nullptr);
 }
 
-TBitmap::TBitmap(const TBitmap& other) : TGraphic(), image_(other.image_)
+TBitmap::TBitmap(const TBitmap& other) : TGraphic(other), image_(other.image_)
 {
 }
 
@@ -205,6 +205,7 @@ void TPicture::LoadFromFile(const std::string& dosPath)
                           FileNameOf(dosPath) + ": " + failed->reason());
     }
     graphic->loadedFrom_ = stamp;
+    graphic->loadedPath_ = host.native();
     const std::string damage = graphic->Damage();
     Replace(std::move(graphic), FileNameOf(dosPath));
     if (!damage.empty()) {

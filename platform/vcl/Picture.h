@@ -46,11 +46,12 @@ protected:
     // it is done with passes that on to consumed, so that a large file's pages go early.
     virtual void LoadFromFileBytes(std::span<const std::uint8_t> bytes, const formats::ConsumedBytes& consumed);
     // Every change of the picture calls this: it is no longer what its file holds.
-    void Touched() { loadedFrom_.reset(); }
+    void Touched() { loadedFrom_.reset(); loadedPath_.clear(); }
     void SetDamage(std::string damage) { damage_ = std::move(damage); }
 
 private:
     std::optional<TFileStamp> loadedFrom_;  // set by TPicture::LoadFromFile
+    std::string loadedPath_;                // the host path loaded, with loadedFrom_
     std::string damage_;
 };
 
@@ -137,6 +138,9 @@ public:
     // The name of the file the picture was loaded from, without its directory ("" for a picture
     // that came from elsewhere); a copy keeps it.
     const std::string& FileName() const { return fileName_; }
+    // The host path of the file the picture was loaded from, while it holds that file unchanged
+    // (copies included); empty otherwise.
+    std::string HostFile() const { return graphic_ ? graphic_->loadedPath_ : std::string(); }
 
     std::function<void()> OnChange;
 

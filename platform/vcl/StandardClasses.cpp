@@ -83,7 +83,8 @@ void RegisterForm()
         .Property("OnShow", EventProperty(&TForm::OnShow))
         .Property("OnHide", EventProperty(&TForm::OnHide))
         .Property("OnDestroy", EventProperty(&TForm::OnDestroy))
-        .Property("OnCloseQuery", EventProperty(&TForm::OnCloseQuery));
+        .Property("OnCloseQuery", EventProperty(&TForm::OnCloseQuery))
+        .Property("OnDropFiles", EventProperty(&TForm::OnDropFiles));
 }
 
 } // namespace

@@ -28,7 +28,7 @@ protected:
     // The error box's text, or "" when none showed.
     std::string Open(const std::string& hostPath)
     {
-        return testkit::AnswerMessageBox([&] { Application->Dispatch([&] { Form1->OpenFromCommandLine(hostPath); }); }).text;
+        return testkit::AnswerMessageBox([&] { Application->Dispatch([&] { Form1->OpenHostPath(hostPath); }); }).text;
     }
 };
 

@@ -1,5 +1,6 @@
-// The main window opened at the file or directory of the command line: the browser controls are
-// set as the user would set them, in the order they lead to a file, then the file is shown.
+// The main window opened at a file or directory of the command line or of a drop: the browser
+// controls are set as the user would set them, in the order they lead to a file, then the file
+// is shown.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -7,6 +8,7 @@
 #include <filesystem>
 
 #include "forms/Unit1.h"
+#include "platform/vcl/Conversions.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Drives.h"
 
@@ -41,7 +43,7 @@ void TForm1::OpenDirectory(const std::string& dosPath)
     DirectoryListBox1->SetDirectory(dosPath);
 }
 
-void TForm1::OpenFromCommandLine(const std::string& hostPath)
+void TForm1::OpenHostPath(const std::string& hostPath)
 {
     struct stat status;
     if (::stat(hostPath.c_str(), &status) != 0)
@@ -72,4 +74,11 @@ void TForm1::OpenFromCommandLine(const std::string& hostPath)
     FileListBox1->SetItemIndex(index);
     FileListBox1->SetFocus();
     ShowChosenFile();
+}
+
+void TForm1::FormDropFiles(TObject*, const std::vector<std::string>& Files)
+{
+    if (Files.size() != 1)
+        throw EInOutError("Cannot open " + IntToStr(static_cast<int>(Files.size())) + " files at once: drop one file or folder");
+    OpenHostPath(Files[0]);
 }
