@@ -27,7 +27,9 @@ public:
                 systems.setSupported(QFontDatabase::WritingSystem(system));
             // The handle is the fontconfig database's own kind, which it deletes when it drops
             // its fonts.
-            auto* handle = new FontFile{FontName(font), 0};
+            auto* handle = new FontFile();  // Qt 6.8 adds a member, which stays empty
+            handle->fileName = FontName(font);
+            handle->indexValue = 0;
             registerFont(font.family, font.bold ? QStringLiteral("Bold") : QStringLiteral("Regular"), font.foundry,
                          font.bold ? QFont::Bold : QFont::Normal, QFont::StyleNormal, QFont::Unstretched,
                          /*antialiased*/ true, /*scalable*/ true, 0, font.fixedPitch, systems, handle);

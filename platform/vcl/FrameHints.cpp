@@ -59,7 +59,7 @@ xcb_atom_t Atom(xcb_connection_t* connection, AtomName name)
     if (!table.answered) {
         for (int i = 0; i < kAtomCount; ++i) {
             xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, table.cookies[i], nullptr);
-            table.atoms[i] = reply ? reply->atom : XCB_ATOM_NONE;
+            table.atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
             std::free(reply);
         }
         table.answered = true;

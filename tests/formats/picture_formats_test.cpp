@@ -45,8 +45,9 @@ TEST(PictureFormats, TheExtensionOfTheLastNameChoosesTheKind)
         EXPECT_EQ(formats::pictureExtension(c.path), c.extension);
         const formats::PictureFormat* format = formats::pictureFormatOf(c.path);
         ASSERT_EQ(format != nullptr, c.kind.has_value());
-        if (format)
+        if (format) {
             EXPECT_EQ(format->kind, *c.kind);
+        }
     }
     EXPECT_EQ(formats::pictureExtensionList(), ".bmp, .dib, .ico, .cur or .wmf");
 }

@@ -50,7 +50,8 @@ TEST(FaceDatabase, StrikesDrawAsTheyDoThroughFontconfig)
         ASSERT_EQ(reference->fontDef.families.value(0), qt.family());  // the strike, not a fallback
 
         QFontDef def = reference->fontDef;
-        FontFile file{QStringLiteral(":pictavo-strike/") + qt.family() + (c.bold ? QStringLiteral(" Bold") : QString()), 0};
+        FontFile file{};
+        file.fileName = QStringLiteral(":pictavo-strike/") + qt.family() + (c.bold ? QStringLiteral(" Bold") : QString());
         const std::unique_ptr<QFontEngine> ours(database->fontEngine(def, &file));
         ASSERT_NE(ours, nullptr);
         EXPECT_EQ(ours->ascent(), reference->ascent());
