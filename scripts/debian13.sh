@@ -9,8 +9,9 @@
 # /proc, /sys, /dev, /tmp and /run of the root are mounted in a mount namespace of this script's
 # own: the kernel removes them when it ends, however it ends, and runs from other checkouts at the
 # same time do not see each other's.
-#   scripts/debian13.sh            the tests
-#   scripts/debian13.sh --shell    a shell in the root, in this checkout's copy, instead
+#   scripts/debian13.sh                  the tests
+#   scripts/debian13.sh --shell          a shell in the root, in this checkout's copy, instead
+#   scripts/debian13.sh COMMAND [ARG...]  the command there instead (scripts/build_package.sh)
 set -euo pipefail
 [ "$(id -u)" -eq 0 ] || exec sudo "$0" "$@"
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -78,17 +79,23 @@ if [ ! -d "$root" ]; then
 fi
 
 # This checkout's files as they are now (build folders and git's own excluded), over the previous
-# copy, whose build folders stay: unchanged files keep their times and are not built again.
+# copy, whose build folders stay: unchanged files keep their times and are not built again. A
+# second run from this checkout waits for the first to end.
 mkdir -p "$root$copy/pictavo" "$root$copy/shared"
+exec 8>"$root$copy.lock"
+flock 8
 find "$root$copy/pictavo" -mindepth 1 -maxdepth 1 ! -name build ! -name 'build-*' -exec rm -rf --one-file-system {} +
 tar -C "$checkout" --exclude-vcs --exclude=./build --exclude='./build-*' -cf - . | tar -C "$root$copy/pictavo" -xf -
 cp -L /etc/resolv.conf "$root/etc/resolv.conf"
 
 if [ "${1:-}" = --shell ]; then
   command=(bash -l)
+elif (($#)); then
+  command=("$@")
 else
   command=(bash -c './scripts/test.sh && ./scripts/check_corpus_ran.sh build')
 fi
+echo "debian13: in $root, this checkout copied to $copy/pictavo"
 
 # In the namespace: ROOT COPY SHARED COMMAND...
 inside="$(cat <<'EOF'
@@ -96,11 +103,14 @@ set -euo pipefail
 root="$1" copy="$2" shared="$3"
 shift 3
 unmount() {
-  for m in "$root$copy/shared" "$root/run" "$root/tmp" "$root/dev" "$root/sys" "$root/proc"; do
+  for m in "$root$copy/shared" "$root/run" "$root/tmp" "$root/dev" "$root/sys" "$root/proc" "$root"; do
     if mountpoint -q "$m"; then umount -R "$m"; fi
   done
 }
 trap unmount EXIT
+# The root a mount of its own, as / is on a machine: tests that make / private in a namespace of
+# their own (to mount a small disk) need it.
+mount --bind "$root" "$root"
 mount -t proc proc "$root/proc"
 mount --rbind /sys "$root/sys"
 mount --rbind /dev "$root/dev"
