@@ -13,7 +13,6 @@
 #include <QWidget>
 
 #include "app/Startup.h"
-#include "forms/Splash.h"
 #include "forms/Unit1.h"
 #include "forms/ViewWin.h"
 #include "platform/vcl/Forms.h"
@@ -54,6 +53,9 @@ int main(int argc, char** argv)
     StartUp();
     Form1->IniEditor1->SetFileName("");
     Form1->Show();
+    // The splash screen goes now, as its timer takes it away before anyone picks a picture (and
+    // not during a long load, freed twice).
+    Form1->Timer2Timer(Form1->Timer2);
     vcl::Application->ProcessMessages();
     // The enlarged view is a window of the screen's size, whatever it shows: its first showing,
     // empty, counts in the idle peak, so that the growth is what the picture adds.
@@ -86,6 +88,5 @@ int main(int argc, char** argv)
     std::printf("growth above idle: %ld KiB, %.2f x the picture's pixels (anonymous now %ld KiB)\n", enlarged - idle,
                 (enlarged - idle) / own, StatusKb("RssAnon:"));
     vcl::Application->DestroyComponents();
-    SplashForm->Free();
     return 0;
 }
