@@ -3,8 +3,9 @@
 // vertical scroll bar by 60 pixels (down to the end, then up again) and repaints the view; 400
 // steps are three sweeps. The metafile is scrolled twice: at once after opening, faster than its
 // tiles can be drawn ahead, and after a first step and a look of a few seconds, as a user would,
-// while the workers draw the tiles ahead. Counters: the opening's first paint, the median and the
-// slowest step. Run under a display (xvfb-run -s "-screen 0 1920x1080x24") for a screen-sized view.
+// while the workers draw the tiles ahead. Counters: the opening's first paint (from the click on
+// the preview that opens the view), the median and the slowest step. Run under a display
+// (xvfb-run -s "-screen 0 1920x1080x24") for a screen-sized view.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -49,16 +50,19 @@ void WriteBitmap(const fs::path& path)
 
 void ScrollStep(benchmark::State& state, const std::string& dosPath, std::chrono::seconds look)
 {
+    // The preview is painted first: the view's first paint is timed from the click that opens it.
     Form1->Image1->Picture().LoadFromFile(dosPath);
-    Form1->Image1Click(Form1->Image1);
     vcl::Application->ProcessMessages();
     vcl::TControlScrollBar& bar = ViewForm->VertScrollBar();
     using Clock = std::chrono::steady_clock;
     auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    bar.SetPosition(0);
     const auto opened = Clock::now();
+    Form1->Image1Click(Form1->Image1);
+    bar.SetPosition(0);
+    const auto shown = Clock::now();
     ViewForm->Repaint();
     state.counters["open_ms"] = ms(Clock::now() - opened);
+    state.counters["paint_ms"] = ms(Clock::now() - shown);
     if (look.count() > 0) {
         bar.SetPosition(60);
         ViewForm->Repaint();
@@ -103,6 +107,13 @@ int main(int argc, char** argv)
     WriteBitmap(fs::path(base) / "big.bmp");
     const std::string wmf = win::HostToDosPath(fs::path(base) / "big.wmf");
     const std::string bmp = win::HostToDosPath(fs::path(base) / "big.bmp");
+    // The view's window is made and mapped once before anything is timed: the first picture to
+    // open it would pay for that.
+    Form1->Image1->Picture().LoadFromFile(bmp);
+    Form1->Image1Click(Form1->Image1);
+    ViewForm->Repaint();
+    ViewForm->Hide();
+    vcl::Application->ProcessMessages();
     using std::chrono::seconds;
     benchmark::RegisterBenchmark("ViewScrollStep/metafile-8000x8000-100k-records/at-once", [&](benchmark::State& s) { ScrollStep(s, wmf, seconds(0)); })
         ->Unit(benchmark::kMillisecond)->Iterations(400);
