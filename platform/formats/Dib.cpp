@@ -164,7 +164,7 @@ ErrorOr<QImage> decodeDib(std::span<const std::uint8_t> bytes, const DibOptions&
         auto image = allocatePicture(header.width, header.height, options.limits);
         if (image.isError())
             return image;
-        if (auto error = decodeRle(header, palette.value(), codes, image.value()))
+        if (auto error = decodeRle(header, palette.value(), codes, image.value(), options.limits.pixelsToFill))
             return *error;
         image.noteDamage(std::move(damage));
         return image;

@@ -56,6 +56,35 @@ void allowQtToAllocate(std::uint64_t bytes)
         QImageReader::setAllocationLimit(int(megabytes));
 }
 
+// A picture whose pages the system gives as they are first written: for a fuzzer's decoders,
+// which fill only the first of its pixels (Limits::pixelsToFill), the rest costs address space
+// alone, not a gigabyte of memory touched and, under a sanitizer, its shadow.
+ErrorOr<QImage> mappedPicture(int width, int height, std::size_t lineBytes, QImage::Format format)
+{
+    struct Mapping {
+        void* start;
+        std::size_t bytes;
+    };
+    const std::size_t bytes = lineBytes * static_cast<std::size_t>(height);
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (memory == MAP_FAILED)
+        return outOfMemory(width, height);
+    auto* mapping = new Mapping{memory, bytes};
+    QImage image(static_cast<uchar*>(memory), width, height, static_cast<qsizetype>(lineBytes), format,
+                 [](void* info) {
+                     auto* done = static_cast<Mapping*>(info);
+                     munmap(done->start, done->bytes);
+                     delete done;
+                 },
+                 mapping);
+    if (image.isNull()) {
+        munmap(memory, bytes);
+        delete mapping;
+        return outOfMemory(width, height);
+    }
+    return image;
+}
+
 } // namespace
 
 std::optional<Error> checkPictureSize(std::int64_t width, std::int64_t height, const Limits& limits)
@@ -75,6 +104,8 @@ ErrorOr<QImage> allocatePicture(int width, int height, const Limits& limits, QIm
     const int depth = QImage::toPixelFormat(format).bitsPerPixel();
     const std::size_t lineBytes = (static_cast<std::size_t>(width) * depth + 31) / 32 * 4;
     const std::size_t bytes = lineBytes * static_cast<std::size_t>(height);
+    if (limits.pixelsToFill < std::uint64_t(width) * std::uint64_t(height))
+        return mappedPicture(width, height, lineBytes, format);
     if (bytes < hugePageThreshold) {
         QImage image(width, height, format);
         if (image.isNull())

@@ -169,10 +169,12 @@ private:
 
 class PixelDrawing {
 public:
-    // Paints the rows from firstRow up to lastRow (not included); the codes of a walk that
-    // starts and stops as BandStarts finds draw nothing else.
-    PixelDrawing(const DibHeader& header, const DibPalette& palette, QImage& image, int firstRow, int lastRow)
-        : four_(header.compression == DibCompression::Rle4), width_(header.width), height_(header.height),
+    // Paints the rows from firstRow up to lastRow (not included), and of each the first
+    // fillWidth pixels; the codes of a walk that starts and stops as BandStarts finds draw
+    // nothing else.
+    PixelDrawing(const DibHeader& header, const DibPalette& palette, QImage& image, int firstRow, int lastRow,
+                 int fillWidth)
+        : four_(header.compression == DibCompression::Rle4), width_(fillWidth), height_(header.height),
           firstRow_(firstRow), lastRow_(lastRow), palette_(palette), lines_(image.bits()),
           lineBytes_(static_cast<std::size_t>(image.bytesPerLine()))
     {
@@ -195,6 +197,7 @@ public:
 
     void run(int x, int y, int visible, int code)
     {
+        visible = std::clamp(width_ - x, 0, visible);
         QRgb* out = line(y) + std::min(x, width_);
         if (four_)
             fillPairs(out, visible, palette_[code >> 4], palette_[code & 0xF]);
@@ -206,6 +209,7 @@ public:
 
     void literal(int x, int y, int visible, const std::uint8_t* in)
     {
+        visible = std::clamp(width_ - x, 0, visible);
         QRgb* out = line(y) + std::min(x, width_);
         if (four_) {
             int i = 0;
@@ -225,7 +229,7 @@ private:
     QRgb* line(int y) { return reinterpret_cast<QRgb*>(lines_ + static_cast<std::size_t>(height_ - 1 - y) * lineBytes_); }
 
     bool four_;
-    int width_;
+    int width_;  // of each row, the pixels filled
     int height_;
     int firstRow_;
     int lastRow_;
@@ -248,8 +252,15 @@ std::optional<Error> checkRle(const DibHeader& header, std::span<const std::uint
 }
 
 std::optional<Error> decodeRle(const DibHeader& header, const DibPalette& palette, std::span<const std::uint8_t> data,
-                               QImage& image)
+                               QImage& image, std::uint64_t pixelsToFill)
 {
+    const auto width = static_cast<std::uint64_t>(header.width);
+    if (pixelsToFill < width * static_cast<std::uint64_t>(header.height)) {
+        // A fuzzer's: the first rows, and of each the first pixels, that hold pixelsToFill.
+        const int rows = static_cast<int>(std::clamp<std::uint64_t>(pixelsToFill / width, 1, header.height));
+        PixelDrawing pixels(header, palette, image, 0, rows, static_cast<int>(std::min(width, pixelsToFill)));
+        return walkRle(header, data, pixels, {}, rows);
+    }
     // A large picture is painted in bands of rows on the worker threads, each band's walk
     // starting where a first walk over the codes (a small part of the work) found it begins:
     // the time goes to writing fresh memory, which one core cannot saturate.
@@ -258,7 +269,7 @@ std::optional<Error> decodeRle(const DibHeader& header, const DibPalette& palett
         {static_cast<std::uint64_t>(WorkerPool::shared().concurrency()), maxThreads, bytes / bytesPerThread + 1,
          static_cast<std::uint64_t>(header.height)}));
     if (bands <= 1) {
-        PixelDrawing pixels(header, palette, image, 0, header.height);
+        PixelDrawing pixels(header, palette, image, 0, header.height, header.width);
         return walkRle(header, data, pixels);
     }
     const int rowsPerBand = (header.height + bands - 1) / bands;
@@ -271,7 +282,7 @@ std::optional<Error> decodeRle(const DibHeader& header, const DibPalette& palett
     WorkerPool::shared().run(static_cast<int>(firstRows.size()), [&](int band) {
         const int first = firstRows[static_cast<std::size_t>(band)];
         const int last = std::min(header.height, first + rowsPerBand);
-        PixelDrawing pixels(header, palette, image, first, last);
+        PixelDrawing pixels(header, palette, image, first, last, header.width);
         walkRle(header, data, pixels, finder.starts()[static_cast<std::size_t>(band)], last);
     });
     return std::nullopt;

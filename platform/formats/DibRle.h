@@ -24,7 +24,8 @@ namespace formats {
 // nothing of such a bitmap); data that stops early sets damage to what the picture lacks.
 std::optional<Error> checkRle(const DibHeader& header, std::span<const std::uint8_t> data, std::string& damage);
 
+// pixelsToFill: as Limits::pixelsToFill, from the bottom row, the first that RLE stores.
 std::optional<Error> decodeRle(const DibHeader& header, const DibPalette& palette, std::span<const std::uint8_t> data,
-                               QImage& image);
+                               QImage& image, std::uint64_t pixelsToFill);
 
 } // namespace formats

@@ -2,6 +2,7 @@
 // The memory a single decoded picture may take. Decoders refuse a picture whose pixels would pass
 // this before they allocate anything.
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace formats {
@@ -9,6 +10,13 @@ namespace formats {
 struct Limits {
     // 32-bit pixels; the default admits a 16384 x 16384 picture.
     std::uint64_t maxPixelBytes = 16384ull * 16384ull * 4ull;
+    // For fuzzing: of the pixels that a decoder fills where its input does not bound the work
+    // (those that RLE codes skip), the most it fills, in the first rows the input stores and the
+    // first pixels of each; the others are left as allocated. Every size and offset is still
+    // checked for the whole picture, so a fuzzer meets the real limits, but a small input that
+    // claims a picture near them costs microseconds rather than a gigabyte of blank pixels.
+    // Decoders for the program fill them all.
+    std::uint64_t pixelsToFill = std::numeric_limits<std::uint64_t>::max();
 };
 
 // The limit in force for decoders called without one; a setting of the program.

@@ -166,6 +166,7 @@ ErrorOr<WmfPicture> WmfPicture::parse(std::span<const std::uint8_t> bytes, const
     if (!budget.take(bytes.size()))
         return tooLarge(budget);
     auto data = std::make_shared<Data>();
+    data->pixelsToFill = limits.pixelsToFill;
     data->bytes.assign(bytes.begin(), bytes.end());
     offset += headerSize;
     // Counted first, so that the list takes its memory once, and the budget sees it before.

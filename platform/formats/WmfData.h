@@ -2,6 +2,7 @@
 // What parsing keeps of a metafile: its bytes, the list of its records, and the frame that a
 // player maps onto its target.
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ struct WmfPicture::Data {
     bool readsDestination = false;  // see WmfPicture::readsDestination
     std::shared_ptr<const wmf::RecordIndex> index;  // at the natural size, when worth one
     std::string damage;  // see WmfPicture::damage
+    std::uint64_t pixelsToFill = std::numeric_limits<std::uint64_t>::max();  // the parse's Limits::pixelsToFill, for its bitmaps
 
     void noteDamage(std::string note)
     {

@@ -308,7 +308,7 @@ const QImage* Player::bitmap(const RecordBitmap& source)
         } else {
             // The header's size bounds what the decoder may allocate; the budget then holds
             // what the pixels really take.
-            auto image = decode(source, dc_, Limits{.maxPixelBytes = need.value()});
+            auto image = decode(source, dc_, Limits{.maxPixelBytes = need.value(), .pixelsToFill = data_.pixelsToFill});
             budget_->give(need.value());
             if (image.isError()) {
                 leftOut(image.error().message());

@@ -499,6 +499,32 @@ TEST_F(DibRle, LargePicturesPaintedInBandsMatchTheirCodes)
     }
 }
 
+TEST_F(DibRle, AFuzzersFillLimitChangesNoCheckOnlyThePixelsFilled)
+{
+    // Errors and damage are those of the whole picture; only the first pixels are filled.
+    const Bytes cases[] = {
+        {6, 9, 0, 0, 6, 9, 0, 0, 6, 9, 0, 1},
+        {6, 9, 0, 0, 6, 9},
+        {6, 9, 0, 2, 0, 2, 9, 1},
+        {0, 4, 1, 2},
+    };
+    for (const Bytes& codes : cases) {
+        const Bytes dib = buildDib(rle(8, codes));
+        DibOptions fuzzing;
+        fuzzing.limits.pixelsToFill = 8;
+        auto whole = decodeDib(dib);
+        auto limited = decodeDib(dib, fuzzing);
+        ASSERT_EQ(limited.isError(), whole.isError());
+        if (whole.isError()) {
+            EXPECT_EQ(limited.error().message(), whole.error().message());
+            continue;
+        }
+        EXPECT_EQ(limited.damage(), whole.damage());
+        EXPECT_EQ(limited.value().size(), whole.value().size());
+        EXPECT_EQ(limited.value().pixel(5, 2), whole.value().pixel(5, 2));  // the bottom row, filled
+    }
+}
+
 TEST_F(DibRle, PixelsInTheRowPaddingAreDropped)
 {
     // Rows of 6 pixels are stored in 8: writers that pad their runs to it are fine.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "FuzzLimits.h"
 #include "ProportionalMemory.h"
 #include "platform/formats/Dib.h"
 
@@ -15,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.iconEntry = data[0] & 1;
     options.paletteIndices = data[0] & 2;
     options.bitsOffset = data[1] | data[2] << 8;
+    options.limits = fuzzlimits::programsLimits();
     fuzzmemory::requireProportionate(size, [&]() -> std::size_t {
         const auto image = formats::decodeDib(std::span(data + 3, size - 3), options);
         return image ? image.value().sizeInBytes() : 0;

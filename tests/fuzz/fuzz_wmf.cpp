@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "FuzzLimits.h"
 #include "ProportionalMemory.h"
 #include "platform/formats/Wmf.h"
 
@@ -22,7 +23,10 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 namespace {
 
-constexpr double maxDrawnPixels = 512.0 * 512.0;
+// Every record plays at any size, and the scanners' work grows with it: a figure far larger
+// than the frame (which a fuzzer makes at once) costs its whole outline. A small drawing keeps
+// the target above a thousand inputs a second.
+constexpr double maxDrawnPixels = 32.0 * 32.0;
 
 } // namespace
 
@@ -40,7 +44,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzzmemory::requireProportionate(size, [&]() -> std::size_t {
-        auto picture = formats::WmfPicture::parse(std::span(data, size), formats::defaultLimits());
+        auto picture = formats::WmfPicture::parse(std::span(data, size), fuzzlimits::programsLimits());
         if (picture.isError())
             return 0;
         double w = picture.value().width(), h = picture.value().height();
