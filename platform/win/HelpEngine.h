@@ -1,7 +1,8 @@
 #pragma once
 // The help engine: opens a help window at a context number of a help file found beside the
-// executable (its format: HelpFile.h). The window follows the topics' links, has a contents page
-// and closes on Escape. A missing file or topic is reported by the engine itself.
+// executable (its format: HelpFile.h). The window follows the topics' links, has a contents page,
+// goes back and forward through them, finds words and closes on Escape (HelpViewer.h). A missing
+// file or topic is reported by the engine itself.
 #include <functional>
 #include <memory>
 #include <string>

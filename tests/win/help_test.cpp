@@ -1,6 +1,6 @@
 // The help file and its window: paragraphs as the file's author wrote them, links between
-// topics, a contents page, Escape; and the program's own help file, whose links all lead
-// somewhere.
+// topics, a contents page, Back and Forward, Find, Escape; and the program's own help file, whose
+// links all lead somewhere.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,6 +9,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -114,24 +117,51 @@ protected:
         fs::remove(path_);
     }
 
-    static QTextBrowser* Window() { return qobject_cast<QTextBrowser*>(FindWindow()); }
-    static QWidget* FindWindow()
+    static QWidget* Window()
     {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == "HelpWindow")
                 return w;
         return nullptr;
     }
+    static QTextBrowser* Page() { return Window()->findChild<QTextBrowser*>("HelpPage"); }
+    static QLineEdit* FindText() { return Window()->findChild<QLineEdit*>("HelpFindText"); }
+    static std::string FindStatus() { return Window()->findChild<QLabel*>("HelpFindStatus")->text().toStdString(); }
+    static std::string Title() { return Window()->windowTitle().toStdString(); }
+
+    // Opens the window at a topic, active, so that its keys work.
+    void Open(unsigned long context)
+    {
+        ASSERT_TRUE(win::WinHelp(name_, win::HELP_CONTEXT, context));
+        ASSERT_NE(Window(), nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+        QApplication::setActiveWindow(Window());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+    }
+
+    // Scrolls the first place where the page shows text into view; a cursor inside it.
+    static QTextCursor Reveal(const QString& text)
+    {
+        QTextBrowser* page = Page();
+        const QTextCursor found = page->document()->find(text);
+        EXPECT_FALSE(found.isNull()) << text.toStdString();
+        QTextCursor at(page->document());
+        at.setPosition(found.selectionStart() + 1);
+        page->setTextCursor(at);
+        page->ensureCursorVisible();
+        return at;
+    }
 
     // Clicks the first place where the page shows text.
-    static void ClickText(QTextBrowser* window, const QString& text)
+    static void ClickText(const QString& text)
     {
-        const QTextCursor found = window->document()->find(text);
-        ASSERT_FALSE(found.isNull()) << text.toStdString();
-        QTextCursor at(window->document());
-        at.setPosition(found.selectionStart() + 1);
-        const QPoint point = window->cursorRect(at).center();
-        QTest::mouseClick(window->viewport(), Qt::LeftButton, {}, point);
+        const QPoint point = Page()->cursorRect(Reveal(text)).center();
+        QTest::mouseClick(Page()->viewport(), Qt::LeftButton, {}, point);
+    }
+
+    static void Key(QWidget* where, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(where, key, modifiers);
     }
 
     std::string name_;
@@ -140,29 +170,112 @@ protected:
 
 TEST_F(HelpWindow, ShowsParagraphsFollowsLinksToTheContentsAndClosesOnEscape)
 {
-    ASSERT_TRUE(win::WinHelp(name_, win::HELP_CONTEXT, 1001));
-    QTextBrowser* window = Window();
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    EXPECT_EQ(window->windowTitle().toStdString(), "Pictavo Help - The main window");
+    Open(1001);
+    EXPECT_EQ(Title(), "Pictavo Help - The main window");
     // One paragraph of the file, its lines joined.
-    EXPECT_TRUE(window->toPlainText().contains("Pictavo finds Windows bitmaps (*.BMP), metafiles (*.WMF) and icons (*.ICO) on your disks and shows them."));
+    EXPECT_TRUE(Page()->toPlainText().contains("Pictavo finds Windows bitmaps (*.BMP), metafiles (*.WMF) and icons (*.ICO) on your disks and shows them."));
 
-    ClickText(window, "configuration");
-    EXPECT_EQ(window->windowTitle().toStdString(), "Pictavo Help - Configuration");
-    ClickText(window, "Contents");
-    EXPECT_EQ(window->windowTitle().toStdString(), "Pictavo Help - Contents");
-    ClickText(window, "Drives");
-    EXPECT_EQ(window->windowTitle().toStdString(), "Pictavo Help - Drives");
+    ClickText("configuration");
+    EXPECT_EQ(Title(), "Pictavo Help - Configuration");
+    ClickText("Contents");
+    EXPECT_EQ(Title(), "Pictavo Help - Contents");
+    ClickText("Drives");
+    EXPECT_EQ(Title(), "Pictavo Help - Drives");
 
-    QApplication::setActiveWindow(window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    QTest::keyClick(window, Qt::Key_Escape);
-    EXPECT_FALSE(window->isVisible());
+    Key(Page(), Qt::Key_Escape);
+    EXPECT_FALSE(Window()->isVisible());
 
     ASSERT_TRUE(win::WinHelp(name_, win::HELP_CONTENTS, 0));
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->windowTitle().toStdString(), "Pictavo Help - Contents");
+    EXPECT_TRUE(Window()->isVisible());
+    EXPECT_EQ(Title(), "Pictavo Help - Contents");
+}
+
+TEST_F(HelpWindow, BackAndForwardGoThroughThePagesVisitedEachWhereItWasLeft)
+{
+    Open(1001);
+    Window()->resize(400, 200);  // so that the page scrolls
+    QScrollBar* scroll = Page()->verticalScrollBar();
+    Reveal("configuration");
+    const int left = scroll->value();
+    ASSERT_GT(left, 0) << "the link lies below the first screenful";
+    ClickText("configuration");
+    ASSERT_EQ(Title(), "Pictavo Help - Configuration");
+    EXPECT_EQ(scroll->value(), 0) << "a new page opens at its top";
+
+    Key(Page(), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(Title(), "Pictavo Help - The main window");
+    EXPECT_EQ(scroll->value(), left) << "back where it was left";
+    Key(Page(), Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(Title(), "Pictavo Help - Configuration");
+    Key(Page(), Qt::Key_Backspace);
+    EXPECT_EQ(Title(), "Pictavo Help - The main window");
+    Key(Page(), Qt::Key_Backspace);
+    EXPECT_EQ(Title(), "Pictavo Help - The main window") << "nothing before the first page";
+
+    // A new link after going back: the pages ahead are forgotten.
+    ClickText("Drives.");
+    ASSERT_EQ(Title(), "Pictavo Help - Drives");
+    Key(Page(), Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(Title(), "Pictavo Help - Drives");
+    Key(Page(), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(Title(), "Pictavo Help - The main window");
+    Key(Page(), Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(Title(), "Pictavo Help - Drives");
+
+    // The program's own call is a step too; a window closed and opened again starts afresh.
+    ASSERT_TRUE(win::WinHelp(name_, win::HELP_CONTEXT, 1000));
+    Key(Page(), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(Title(), "Pictavo Help - Drives");
+    Key(Page(), Qt::Key_Escape);
+    Open(1000);
+    Key(Page(), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(Title(), "Pictavo Help - Configuration");
+}
+
+TEST_F(HelpWindow, FindGoesFromMatchToMatchInThePageAndRoundAgain)
+{
+    Open(1001);
+    const QString text = Page()->toPlainText();
+    const int matches = text.count("preview", Qt::CaseInsensitive);
+    ASSERT_GE(matches, 3);
+    auto selected = [] { return Page()->textCursor(); };
+
+    Key(Page(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(FindText()->isVisible());
+    ASSERT_TRUE(FindText()->hasFocus());
+    QTest::keyClicks(FindText(), "PREVIEW");
+    Key(FindText(), Qt::Key_Return);
+    const int first = selected().selectionStart();
+    EXPECT_EQ(first, text.indexOf("preview", 0, Qt::CaseInsensitive)) << "the first match, any case";
+    EXPECT_EQ(selected().selectedText().toLower().toStdString(), "preview");
+
+    Key(FindText(), Qt::Key_F3);
+    const int second = selected().selectionStart();
+    EXPECT_EQ(second, text.indexOf("preview", first + 1, Qt::CaseInsensitive));
+    Key(Page(), Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(selected().selectionStart(), first) << "Shift+F3: the match before";
+    for (int i = 0; i < matches; ++i)
+        Key(Page(), Qt::Key_F3);
+    EXPECT_EQ(selected().selectionStart(), first) << "past the last match, from the top again";
+    EXPECT_EQ(FindStatus(), "From the top again");
+
+    // Backspace in the bar edits the words, and does not go back.
+    Key(FindText(), Qt::Key_Backspace);
+    EXPECT_EQ(FindText()->text().toStdString(), "PREVIE");
+    EXPECT_EQ(Title(), "Pictavo Help - The main window");
+
+    FindText()->setText("zebra crossing");
+    Key(FindText(), Qt::Key_Return);
+    EXPECT_EQ(FindStatus(), "\"zebra crossing\" is not on this page");
+    EXPECT_EQ(selected().selectionStart(), first) << "the last match stays selected";
+
+    ClickText("configuration");
+    EXPECT_EQ(FindStatus(), "") << "a new page, no old news";
+    Key(FindText(), Qt::Key_Escape);
+    EXPECT_FALSE(FindText()->isVisible()) << "Escape closes the bar first";
+    EXPECT_TRUE(Window()->isVisible());
+    Key(Page(), Qt::Key_Escape);
+    EXPECT_FALSE(Window()->isVisible());
 }
 
 } // namespace
