@@ -36,14 +36,16 @@ QSize Fitted(QSize natural, QSize box)
 // A metafile is drawn afresh at the size asked for; a bitmap or an icon that is larger than the
 // box is scaled down, a smaller one stays as it is (enlarging would only blur it).
 formats::ErrorOr<QImage> Decode(const formats::PictureFormat& format, Bytes bytes, const formats::ConsumedBytes& consumed,
-                                const std::optional<QSize>& box)
+                                const std::optional<QSize>& box, const formats::Limits& limits)
 {
-    const formats::Limits& limits = formats::defaultLimits();
     if (format.kind == formats::PictureKind::Metafile && box) {
         auto picture = formats::WmfPicture::parse(bytes, limits);
         if (picture.isError())
             return picture.error();
         const QSize size = Fitted({picture.value().width(), picture.value().height()}, *box);
+        if (const std::uint64_t bytes = std::uint64_t(size.width()) * std::uint64_t(size.height()) * 4; bytes > limits.maxPixelBytes)
+            return formats::Error("a " + std::to_string(size.width()) + " x " + std::to_string(size.height()) + " picture takes " +
+                                  std::to_string(bytes) + " bytes, more than the limit of " + std::to_string(limits.maxPixelBytes));
         formats::ErrorOr<QImage> image = picture.value().render(size);
         if (image.value().isNull())
             return formats::Error("not enough memory for a " + std::to_string(size.width()) + " x " + std::to_string(size.height()) + " picture");
@@ -160,7 +162,7 @@ QImage Decoded(const RenderJob& job, Bytes bytes, const formats::ConsumedBytes& 
         outcome.status = RenderOutcome::NeedsFonts;
         return {};
     }
-    auto image = Decode(*format, bytes, consumed, job.box);
+    auto image = Decode(*format, bytes, consumed, job.box, job.limits);
     if (image.isError()) {
         outcome.messages.push_back(job.input + ": " + image.error().message());
         return {};
@@ -181,7 +183,7 @@ void Run(const RenderJob& job, bool fontsReady, RenderOutcome& outcome)
     const auto use = [&](Bytes bytes, const formats::ConsumedBytes& consumed) { image = Decoded(job, bytes, consumed, fontsReady, outcome); };
     if (job.standardInput)
         use(*job.standardInput, [](Bytes) {});
-    else if (auto failed = formats::readPictureFile(job.input, job.input, formats::maxPictureFileBytes(formats::defaultLimits()), use))
+    else if (auto failed = formats::readPictureFile(job.input, job.input, formats::maxPictureFileBytes(job.limits), use))
         outcome.messages.push_back(failed->message());
     if (image.isNull())
         return;

@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QSize>
 
+#include "platform/formats/Limits.h"
+
 struct RenderJob {
     std::string input;  // as given, bytes; "-" is standard input
     const std::vector<std::uint8_t>* standardInput = nullptr;  // its bytes, read beforehand
@@ -18,6 +20,8 @@ struct RenderJob {
     std::optional<QSize> box;
     bool sync = false;
     bool intoFolder = false;  // printed as "OUT: W x H" rather than "W x H"
+    // The memory the picture may take; a job run beside others gets its share of the whole.
+    formats::Limits limits = formats::defaultLimits();
 };
 
 struct RenderOutcome {

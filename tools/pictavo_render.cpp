@@ -69,19 +69,34 @@ std::uint64_t FileSize(const std::string& path)
 }
 
 // Runs the jobs listed in which, the largest files first, so that the last to finish is not a
-// large one begun late.
+// large one begun late. Side by side, each job may take its share of the memory that one picture
+// may take, so that many large pictures together take no more than one may alone; a job that
+// fails or comes out damaged (perhaps for want of memory) is run again alone with the whole of
+// it, and that outcome stands, so that what a picture comes to never depends on the others.
 void RunAll(const std::vector<RenderJob>& jobs, std::vector<std::size_t> which, bool fontsReady, std::vector<RenderOutcome>& outcomes)
 {
-    if (which.size() == 1) {
+    const auto alone = [&](std::size_t i) {
         // Alone, the job's own bands (of pixels to convert or compress) get the workers.
-        outcomes[which[0]] = RunRenderJob(jobs[which[0]], fontsReady);
+        outcomes[i] = RunRenderJob(jobs[i], fontsReady);
+    };
+    if (which.size() == 1) {
+        alone(which[0]);
         return;
     }
     std::vector<std::uint64_t> sizes(jobs.size());
     for (std::size_t i : which)
         sizes[i] = FileSize(jobs[i].input);
     std::stable_sort(which.begin(), which.end(), [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
-    formats::WorkerPool::shared().run(int(which.size()), [&](int k) { outcomes[which[std::size_t(k)]] = RunRenderJob(jobs[which[std::size_t(k)]], fontsReady); });
+    formats::WorkerPool& pool = formats::WorkerPool::shared();
+    const std::uint64_t share = formats::defaultLimits().maxPixelBytes / std::uint64_t(pool.concurrency());
+    pool.run(int(which.size()), [&](int k) {
+        RenderJob sharing = jobs[which[std::size_t(k)]];
+        sharing.limits.maxPixelBytes = share;
+        outcomes[which[std::size_t(k)]] = RunRenderJob(sharing, fontsReady);
+    });
+    for (std::size_t i : which)
+        if (outcomes[i].status == RenderOutcome::Failed || outcomes[i].damaged)
+            alone(i);
 }
 
 struct Plan {

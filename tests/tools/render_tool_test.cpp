@@ -221,8 +221,9 @@ TEST_F(RenderTool, OptionsAndExitCodes)
         EXPECT_EQ(run.code, c.code) << shown << ": " << run.err;
         EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << shown;
         EXPECT_NE(run.err.find(c.err), std::string::npos) << shown << ": " << run.err;
-        if (c.code != 0 && c.out.empty())
+        if (c.code != 0 && c.out.empty()) {
             EXPECT_EQ(run.out, "") << shown;
+        }
     }
     EXPECT_NE(Render({"--help"}).out.find("Exit status: 0 done; 1 "), std::string::npos);
     EXPECT_FALSE(fs::exists(dir_ / "out.xyz"));
@@ -378,6 +379,13 @@ TEST_F(RenderTool, ManyInputsGoIntoTheFolderEachUnderItsName)
     EXPECT_EQ(QImage(QString::fromStdString(out + "/bird.png")).size(), QSize(64, 48)) << "the first bird kept";
     EXPECT_EQ(ImageOf(ReadAll(out + "/o\xff.png")).size(), QSize(40, 20));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "out"), fs::directory_iterator()), 4);
+
+    // Side by side each picture gets a share of the memory one may take; one that needs more (a
+    // 4400 x 4400 drawing, 77 MB, is more than the share on a machine of 15 processors or more)
+    // is drawn again alone, and so drawn whole.
+    const Finished large = Render({"-o", out, "--size", "4400", Metafile("in/large1.wmf", 30, 30), Metafile("in/large2.wmf", 30, 30)});
+    EXPECT_EQ(large.code, 0) << large.err;
+    EXPECT_EQ(large.out, out + "/large1.png: 4400 x 4400\n" + out + "/large2.png: 4400 x 4400\n");
 
     // --format names the format and the extension; all written, exit 0.
     const Finished bmp = Render({"-o", out, "--format", "BMP", inputs[0], inputs[3]});
