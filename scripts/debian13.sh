@@ -8,7 +8,8 @@
 #
 # /proc, /sys, /dev, /tmp and /run of the root are mounted in a mount namespace of this script's
 # own: the kernel removes them when it ends, however it ends, and runs from other checkouts at the
-# same time do not see each other's.
+# same time do not see each other's. The root is made the namespace's / for the command, as on a
+# machine of its own.
 #   scripts/debian13.sh                  the tests
 #   scripts/debian13.sh --shell          a shell in the root, in this checkout's copy, instead
 #   scripts/debian13.sh COMMAND [ARG...]  the command there instead (scripts/build_package.sh)
@@ -97,19 +98,31 @@ else
 fi
 echo "debian13: in $root, this checkout copied to $copy/pictavo"
 
-# In the namespace: ROOT COPY SHARED COMMAND...
+# In a namespace of its own, made from the one below: the root becomes / (pivot_root, not chroot:
+# in a chroot the kernel refuses user namespaces, which sandboxes such as bubblewrap make), and
+# the command runs in the copy with a clean environment. Arguments: COPY COMMAND...
+enter="$(cat <<'EOF'
+set -euo pipefail
+copy="$1"
+shift
+pivot_root . .host
+umount -l /.host
+exec env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
+  LANG=C.UTF-8 TERM="${TERM:-dumb}" bash -c 'cd "$0/pictavo" && exec "$@"' "$copy" "$@"
+EOF
+)"
+# In the namespace: the root's mounts, then the command. Arguments: ROOT COPY SHARED COMMAND...
 inside="$(cat <<'EOF'
 set -euo pipefail
-root="$1" copy="$2" shared="$3"
-shift 3
+enter="$1" root="$2" copy="$3" shared="$4"
+shift 4
 unmount() {
   for m in "$root$copy/shared" "$root/run" "$root/tmp" "$root/dev" "$root/sys" "$root/proc" "$root"; do
     if mountpoint -q "$m"; then umount -R "$m"; fi
   done
 }
 trap unmount EXIT
-# The root a mount of its own, as / is on a machine: tests that make / private in a namespace of
-# their own (to mount a small disk) need it.
+# The root a mount of its own, as / is on a machine.
 mount --bind "$root" "$root"
 mount -t proc proc "$root/proc"
 mount --rbind /sys "$root/sys"
@@ -120,10 +133,10 @@ if [ -d "$shared" ]; then
   mount --bind "$shared" "$root$copy/shared"
   mount -o remount,bind,ro "$root$copy/shared"
 fi
+mkdir -p "$root/.host"
 status=0
-chroot "$root" env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
-  LANG=C.UTF-8 TERM="${TERM:-dumb}" bash -c 'cd "$0/pictavo" && exec "$@"' "$copy" "$@" || status=$?
+(cd "$root" && unshare --mount --propagation private bash -c "$enter" enter "$copy" "$@") || status=$?
 exit "$status"
 EOF
 )"
-unshare --mount --propagation private bash -c "$inside" debian13 "$root" "$copy" "$checkout/../shared" "${command[@]}"
+unshare --mount --propagation private bash -c "$inside" debian13 "$enter" "$root" "$copy" "$checkout/../shared" "${command[@]}"
