@@ -28,6 +28,8 @@ std::optional<std::string> Decoded(std::string_view text)
 {
     std::string bytes;
     for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\0')
+            return std::nullopt;
         if (text[i] != '%') {
             bytes += text[i];
             continue;

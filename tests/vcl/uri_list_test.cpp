@@ -45,6 +45,7 @@ TEST(UriList, OnlyWellFormedFileUrisOfThisComputerAreFiles)
         {"file:///a%2", ""},
         {"file:///a%zz", ""},
         {"file:///a%00b", ""},
+        {std::string("file:///a\0b", 11), ""},
         {"file:///a?b", ""},
         {"file://", ""},
     };
