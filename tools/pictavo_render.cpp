@@ -6,6 +6,7 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -105,12 +106,47 @@ struct Plan {
     std::vector<bool> refused;
 };
 
-// The jobs of the command line. Two inputs that would be written to one name under -o: the later
-// is refused, rather than overwrite the earlier's picture.
+// A job whose output is the file of another job's input (-o . --format bmp a.wmf a.bmp) would
+// write it while the other may be reading it: that job is refused. An output over its own input
+// is written once the input has been read.
+void RefuseOutputsOverInputs(Plan& plan)
+{
+    std::vector<std::pair<dev_t, ino_t>> inputs;
+    for (const RenderJob& job : plan.jobs) {
+        struct stat st {};
+        inputs.emplace_back(::stat(job.input.c_str(), &st) == 0 ? std::pair(st.st_dev, st.st_ino) : std::pair(dev_t(0), ino_t(0)));
+    }
+    for (std::size_t i = 0; i < plan.jobs.size(); ++i) {
+        struct stat st {};
+        if (plan.refused[i] || !plan.jobs[i].intoFolder || ::stat(plan.jobs[i].output.c_str(), &st) != 0)
+            continue;
+        for (std::size_t j = 0; j < plan.jobs.size(); ++j)
+            if (j != i && inputs[j] == std::pair(st.st_dev, st.st_ino)) {
+                plan.outcomes[i].messages.push_back(plan.jobs[i].input + ": not written: " + plan.jobs[i].output + " is " +
+                                                    plan.jobs[j].input + ", another picture of this run");
+                plan.refused[i] = true;
+                break;
+            }
+    }
+}
+
+// Two inputs that would be written to one name under -o: the later is refused, rather than
+// overwrite the earlier's picture.
+void RefuseSharedOutputs(Plan& plan)
+{
+    for (std::size_t i = 0; i < plan.jobs.size(); ++i)
+        for (std::size_t j = 0; j < i && plan.jobs[i].intoFolder && !plan.refused[i]; ++j)
+            if (!plan.refused[j] && plan.jobs[j].output == plan.jobs[i].output) {
+                plan.outcomes[i].messages.push_back(plan.jobs[i].input + ": not written: " + plan.jobs[i].output + " is the output of " +
+                                                    plan.jobs[j].input + " already");
+                plan.refused[i] = true;
+            }
+}
+
+// The jobs of the command line, and those refused before they start.
 Plan Planned(const RenderOptions& options, const QByteArray& format, const std::vector<std::uint8_t>* standardInput)
 {
     Plan plan;
-    std::vector<std::string> outputs;
     for (const std::string& input : options.inputs) {
         RenderJob job;
         job.input = input;
@@ -119,25 +155,17 @@ Plan Planned(const RenderOptions& options, const QByteArray& format, const std::
         job.sync = options.sync;
         if (options.width)
             job.box = QSize(*options.width, *options.height);
-        RenderOutcome outcome;
-        bool refused = false;
-        if (options.outputDir.empty()) {
-            job.output = options.output;
-        } else {
+        job.output = options.output;
+        if (!options.outputDir.empty()) {
             job.intoFolder = true;
             job.output = options.outputDir + (options.outputDir.ends_with('/') ? "" : "/") + Stem(input) + "." + format.toStdString();
-            const auto earlier = std::find(outputs.begin(), outputs.end(), job.output);
-            if (earlier != outputs.end()) {
-                outcome.messages.push_back(input + ": not written: " + job.output + " is the output of " +
-                                           options.inputs[std::size_t(earlier - outputs.begin())] + " already");
-                refused = true;
-            }
-            outputs.push_back(job.output);
         }
         plan.jobs.push_back(std::move(job));
-        plan.outcomes.push_back(std::move(outcome));
-        plan.refused.push_back(refused);
     }
+    plan.outcomes.resize(plan.jobs.size());
+    plan.refused.resize(plan.jobs.size());
+    RefuseOutputsOverInputs(plan);
+    RefuseSharedOutputs(plan);
     return plan;
 }
 

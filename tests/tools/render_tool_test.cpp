@@ -387,6 +387,16 @@ TEST_F(RenderTool, ManyInputsGoIntoTheFolderEachUnderItsName)
     EXPECT_EQ(large.code, 0) << large.err;
     EXPECT_EQ(large.out, out + "/large1.png: 4400 x 4400\n" + out + "/large2.png: 4400 x 4400\n");
 
+    // Into the inputs' own folder as bitmaps: drawing.bmp is rewritten from itself once read,
+    // but drawing.wmf's output would be drawing.bmp, another input of the run, and is refused.
+    fs::create_directories(dir_ / "same");
+    const std::string bitmap = Bitmap("same/drawing.bmp", 20, 10), drawing = Metafile("same/drawing.wmf", 40, 20);
+    const Finished same = Render({"-o", Path("same"), "--format", "bmp", drawing, bitmap});
+    EXPECT_EQ(same.code, 1);
+    EXPECT_EQ(same.err, "pictavo-render: " + drawing + ": not written: " + bitmap + " is " + bitmap + ", another picture of this run\n");
+    EXPECT_EQ(same.out, bitmap + ": 20 x 10\n");
+    EXPECT_EQ(QImage(QString::fromStdString(bitmap)).size(), QSize(20, 10));
+
     // --format names the format and the extension; all written, exit 0.
     const Finished bmp = Render({"-o", out, "--format", "BMP", inputs[0], inputs[3]});
     EXPECT_EQ(bmp.code, 0) << bmp.err;
