@@ -173,6 +173,7 @@ private:
     // The current record's bitmap, decoded once while parsing; null when it is malformed.
     const QImage* bitmap(const RecordBitmap& source);
     void blit(std::uint32_t rop, QRectF dest, bool mirrorX, bool mirrorY, const QImage* source, QRectF sourceRect);
+    void blitTernary(int table, QRectF dest, bool mirrorX, bool mirrorY, const QImage* source, QRectF sourceRect);
     // One band of rows of a blit onto device (the destination's pixels); combined: whether a mix
     // of pattern and source is worked out (else the source is copied).
     void blitBand(const TernaryOp& op, const QRect& device, const QRect& band, bool combined, bool mirrorX, bool mirrorY,

@@ -13,6 +13,17 @@ namespace {
 // Largest destination, in pixels, that a raster operation mixing pattern and source is worked
 // out for pixel by pixel; larger ones copy the source.
 constexpr double maxCombinedPixels = 4096.0 * 4096.0;
+// A blit is worked out in bands of this many rows, so that a playback told to stop leaves a large
+// one between two bands.
+constexpr int blitBandRows = 256;
+
+// Calls draw for each band of area's rows while cancelled() says to go on.
+template <class Cancelled, class Draw>
+void inBands(const QRect& area, Cancelled cancelled, Draw draw)
+{
+    for (int top = area.top(); top <= area.bottom() && !cancelled(); top += blitBandRows)
+        draw(QRect(area.left(), top, area.width(), std::min(blitBandRows, area.bottom() - top + 1)));
+}
 
 // Keeps the part of the source inside the bitmap, and the part of the destination it lands on:
 // GDI draws nothing for the rest.
@@ -134,7 +145,9 @@ QImage Player::brushImage(const QRect& area) const
 void Player::blit(std::uint32_t rop, QRectF dest, bool mirrorX, bool mirrorY, const QImage* source, QRectF sourceRect)
 {
     std::optional<TernaryOp> op = reduceTernary(rop);
-    if (!op)  // no named operation is like this; copy what it would have mixed
+    if (!op && surface_ && double(dest.width()) * dest.height() <= maxCombinedPixels)
+        return blitTernary(int((rop >> 16) & 0xFF), dest, mirrorX, mirrorY, source, sourceRect);
+    if (!op)  // a device whose pixels cannot be read, or too many: copy what it would have mixed
         op = reduceTernary(source ? SRCCOPY : PATCOPY);
     if (op->usesSource() && (!source || !clipToBitmap(dest, sourceRect, QRectF(source->rect()), mirrorX, mirrorY)))
         return;
@@ -167,11 +180,40 @@ void Player::blit(std::uint32_t rop, QRectF dest, bool mirrorX, bool mirrorY, co
         visible &= callerBounds_.toAlignedRect();
     if (visible.isEmpty())
         return;
-    constexpr int bandRows = 256;
-    for (int top = visible.top(); top <= visible.bottom() && !cancelled(); top += bandRows) {
-        const QRect band(visible.left(), top, visible.width(), std::min(bandRows, visible.bottom() - top + 1));
-        blitBand(*op, device, band, combined, mirrorX, mirrorY, source, sourceRect);
-    }
+    inBands(visible, [this] { return cancelled(); },
+            [&](const QRect& band) { blitBand(*op, device, band, combined, mirrorX, mirrorY, source, sourceRect); });
+}
+
+// The operations that mix destination, pattern and source in ways no composition of the painter
+// can: the destination read back from the picture's pixels, all three combined bit by bit.
+void Player::blitTernary(int table, QRectF dest, bool mirrorX, bool mirrorY, const QImage* source, QRectF sourceRect)
+{
+    const bool readsSource = ternaryReads(table, 1);
+    if (readsSource && (!source || !clipToBitmap(dest, sourceRect, QRectF(source->rect()), mirrorX, mirrorY)))
+        return;
+    if (dest.width() < 1 || dest.height() < 1)
+        return;
+    std::uint64_t sourceWork = source ? std::uint64_t(source->width()) * std::uint64_t(source->height()) : 0;
+    if (!admit(dest, sourceWork))
+        return;
+    const QRect device = dest.toRect();
+    QRect visible = device.intersected(target_.toAlignedRect());
+    if (callerClipped_)
+        visible &= callerBounds_.toAlignedRect();
+    visible &= surface_->clipBounds();
+    if (visible.isEmpty())
+        return;
+    painter_->setCompositionMode(QPainter::CompositionMode_Source);
+    painterStateChanged();
+    inBands(visible, [this] { return cancelled(); }, [&](const QRect& band) {
+        QImage mixedSource(band.size(), QImage::Format_RGB32);
+        mixedSource.fill(Qt::black);
+        if (readsSource)
+            mixedSource = stretchBits(*source, sourceRect.toRect(), device.size(), band.translated(-device.topLeft()), mirrorX,
+                                      mirrorY, dc_.stretchMode);
+        const QImage pattern = ternaryReads(table, 2) ? brushImage(band) : mixedSource;
+        painter_->drawImage(band.topLeft(), ternary(pattern, mixedSource, surface_->read(band), table));
+    });
 }
 
 void Player::blitBand(const TernaryOp& op, const QRect& device, const QRect& band, bool combined, bool mirrorX,

@@ -62,6 +62,29 @@ std::optional<TernaryOp> reduceTernary(std::uint32_t rop)
     return op;
 }
 
+QImage ternary(const QImage& pattern, const QImage& source, const QImage& destination, int table)
+{
+    QImage p = pattern.convertToFormat(QImage::Format_RGB32);
+    QImage s = source.convertToFormat(QImage::Format_RGB32);
+    QImage d = destination.convertToFormat(QImage::Format_RGB32);
+    QImage out(d.size(), QImage::Format_RGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* po = reinterpret_cast<const QRgb*>(p.constScanLine(y));
+        auto* so = reinterpret_cast<const QRgb*>(s.constScanLine(y));
+        auto* dd = reinterpret_cast<const QRgb*>(d.constScanLine(y));
+        auto* o = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const std::uint32_t pv = po[x], sv = so[x], dv = dd[x];
+            std::uint32_t r = 0;
+            for (int i = 0; i < 8; ++i)
+                if (table >> i & 1)
+                    r |= ((i & 4) ? pv : ~pv) & ((i & 2) ? sv : ~sv) & ((i & 1) ? dv : ~dv);
+            o[x] = r | 0xFF000000u;
+        }
+    }
+    return out;
+}
+
 QImage combine(const QImage& pattern, const QImage& source, int xTable)
 {
     QImage p = pattern.convertToFormat(QImage::Format_RGB32);

@@ -1,5 +1,7 @@
 #include "platform/formats/WmfSurface.h"
 
+#include <cstring>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -31,6 +33,19 @@ std::optional<QRect> wholeRect(const QPainterPath& path)
 constexpr std::array<int, 17> backgroundLeft = {255, 248, 240, 233, 225, 217, 208, 199, 189, 178, 167, 154, 140, 124, 104, 77, 0};
 
 } // namespace
+
+QImage PixelSurface::read(const QRect& r) const
+{
+    QImage pixels(r.size(), QImage::Format_RGB32);
+    const QRect inside = r & bounds_;
+    pixels.fill(Qt::black);
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(bits_ + qsizetype(y + shift_.y()) * bytesPerLine_) + inside.left() + shift_.x();
+        std::memcpy(reinterpret_cast<QRgb*>(pixels.scanLine(y - r.top())) + (inside.left() - r.left()), row,
+                    std::size_t(inside.width()) * sizeof(QRgb));
+    }
+    return pixels;
+}
 
 std::optional<PixelSurface> PixelSurface::of(QPainter& painter)
 {

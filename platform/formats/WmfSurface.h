@@ -25,6 +25,9 @@ public:
     // Fills r (the painter's coordinates) with color, as CompositionMode_SourceOver would.
     void fill(const QRect& r, QRgb color);
 
+    // The pixels of r (the painter's coordinates, inside the image), as RGB32.
+    QImage read(const QRect& r) const;
+
     // Where fills and text land, in the painter's coordinates.
     const QRect& clipBounds() const { return clipBounds_; }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Remakes the GDI renderings that tests/formats/wmf_gdi_test.cpp compares with: the test writes
-# its metafiles, the GDI reference (../shared/gdi-oracle/render.sh beside the project, which
+# Remakes the GDI renderings that tests/formats/wmf_gdi_test.cpp and wmf_gdi_ternary_test.cpp
+# compare with: the tests write their metafiles, the GDI reference (../shared/gdi-oracle/render.sh beside the project, which
 # brings Wine) draws each one here. Usage: tests/formats/wmf_gdi/regenerate.sh [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../../.." && pwd)
@@ -11,7 +11,7 @@ cmake --build "$build" --target formats_tests
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 PICTAVO_WRITE_WMF_GDI_CASES=$work QT_QPA_PLATFORM=offscreen "$build/tests/formats/formats_tests" \
-  --gtest_filter='Rules/WmfGdi.*' >/dev/null
+  --gtest_filter='Rules/WmfGdi.*:Rules/WmfGdiTernary.*' >/dev/null
 for wmf in "$work"/*.wmf; do
   name=$(basename "$wmf" .wmf)
   "$oracle" "$wmf" "$root/tests/formats/wmf_gdi/$name.png"
