@@ -24,7 +24,9 @@ QImage PictureImage(const TGraphic& graphic)
                               std::to_string(graphic.Height()) + " pixels");
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    graphic.Draw(painter, image.rect());
+    // Drawn by a copy, so that the pixels a window keeps of the picture (a metafile's tiles,
+    // drawn over that window's colour) stay as they are.
+    graphic.Clone()->Draw(painter, image.rect());
     return image;
 }
 
