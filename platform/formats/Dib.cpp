@@ -161,9 +161,10 @@ ErrorOr<QImage> decodeDib(std::span<const std::uint8_t> bytes, const DibOptions&
         std::string damage;
         if (auto error = checkRle(header, codes, damage))
             return *error;
-        auto image = allocatePicture(header.width, header.height, options.limits);
+        auto image = allocatePicture(header.width, header.height, options.limits, pictureFormat(header, header, options));
         if (image.isError())
             return image;
+        setColourTable(image.value(), header, palette.value());
         if (auto error = decodeRle(header, palette.value(), codes, image.value(), options.limits.pixelsToFill))
             return *error;
         image.noteDamage(std::move(damage));

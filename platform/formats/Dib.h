@@ -30,8 +30,8 @@ struct DibOptions {
     // records). With no palette to look them up, indices map to the system's 20 static colours.
     bool paletteIndices = false;
     // Keep the bitmap's depth where Qt draws it so: 1 bit a pixel as QImage::Format_Mono, 2, 4 and
-    // 8 bits as Format_Indexed8 (both with the colour table of 2^bitCount entries), opaque pixels
-    // of 16, 24 and 32 bits as Format_RGB32. Compressed bitmaps and those with alpha stay ARGB32.
+    // 8 bits (RLE4 and RLE8 included) as Format_Indexed8 (both with the colour table of 2^bitCount
+    // entries), opaque pixels of 16, 24 and 32 bits as Format_RGB32. Those with alpha stay ARGB32.
     bool keepDepth = false;
     Limits limits = defaultLimits();
     // Told of uncompressed pixel rows once they are converted; other parts of the input (headers,

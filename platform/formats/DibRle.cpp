@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/formats/WorkerPool.h"
@@ -132,9 +133,15 @@ struct NoDrawing {
 
 // count pixels of the repeating pair first, second: two pixels a store. Runs are short (a few
 // dozen pixels), and a pixel a store took most of the decoding's time.
-void fillPairs(QRgb* out, int count, QRgb first, QRgb second)
+template <class Pixel>
+void fillPairs(Pixel* out, int count, Pixel first, Pixel second)
 {
-    const std::uint64_t pair = first | std::uint64_t{second} << 32;
+    if (first == second) {
+        std::fill_n(out, count, first);
+        return;
+    }
+    using Pair = std::conditional_t<sizeof(Pixel) == 1, std::uint16_t, std::uint64_t>;
+    const Pair pair = static_cast<Pair>(first | static_cast<Pair>(second) << 8 * sizeof(Pixel));
     int i = 0;
     for (; i + 2 <= count; i += 2)
         std::memcpy(out + i, &pair, sizeof pair);
@@ -167,6 +174,8 @@ private:
     std::size_t next_ = 1;  // the first band starts with the data
 };
 
+// Pixel: QRgb for the palette's colours, std::uint8_t for the indices themselves.
+template <class Pixel>
 class PixelDrawing {
 public:
     // Paints the rows from firstRow up to lastRow (not included), and of each the first
@@ -184,7 +193,7 @@ public:
     // the new position; filling them there writes every pixel once.
     void skip(int x, int y, int newX, int newY, RleState)
     {
-        const QRgb blank = palette_[0];
+        const Pixel blank = colour(0);
         auto fill = [&](int row, int from, int to) {
             if (row >= firstRow_ && row < lastRow_)
                 std::fill(line(row) + std::min(from, width_), line(row) + std::min(to, width_), blank);
@@ -198,11 +207,11 @@ public:
     void run(int x, int y, int visible, int code)
     {
         visible = std::clamp(width_ - x, 0, visible);
-        QRgb* out = line(y) + std::min(x, width_);
+        Pixel* out = line(y) + std::min(x, width_);
         if (four_)
-            fillPairs(out, visible, palette_[code >> 4], palette_[code & 0xF]);
+            fillPairs(out, visible, colour(code >> 4), colour(code & 0xF));
         else
-            fillPairs(out, visible, palette_[code], palette_[code]);
+            fillPairs(out, visible, colour(code), colour(code));
     }
 
     void cut(const std::string&) {}  // checkRle has told the caller
@@ -210,23 +219,32 @@ public:
     void literal(int x, int y, int visible, const std::uint8_t* in)
     {
         visible = std::clamp(width_ - x, 0, visible);
-        QRgb* out = line(y) + std::min(x, width_);
+        Pixel* out = line(y) + std::min(x, width_);
         if (four_) {
             int i = 0;
             for (; i + 2 <= visible; i += 2, ++in) {
-                out[i] = palette_[*in >> 4];
-                out[i + 1] = palette_[*in & 0xF];
+                out[i] = colour(*in >> 4);
+                out[i + 1] = colour(*in & 0xF);
             }
             if (i < visible)
-                out[i] = palette_[*in >> 4];
+                out[i] = colour(*in >> 4);
+        } else if constexpr (sizeof(Pixel) == 1) {
+            std::memcpy(out, in, static_cast<std::size_t>(visible));
         } else {
             for (int i = 0; i < visible; ++i)
-                out[i] = palette_[in[i]];
+                out[i] = colour(in[i]);
         }
     }
 
 private:
-    QRgb* line(int y) { return reinterpret_cast<QRgb*>(lines_ + static_cast<std::size_t>(height_ - 1 - y) * lineBytes_); }
+    Pixel* line(int y) { return reinterpret_cast<Pixel*>(lines_ + static_cast<std::size_t>(height_ - 1 - y) * lineBytes_); }
+    Pixel colour(unsigned index) const
+    {
+        if constexpr (sizeof(Pixel) == 1)
+            return static_cast<Pixel>(index);
+        else
+            return palette_[index];
+    }
 
     bool four_;
     int width_;  // of each row, the pixels filled
@@ -251,14 +269,17 @@ std::optional<Error> checkRle(const DibHeader& header, std::span<const std::uint
     return error;
 }
 
-std::optional<Error> decodeRle(const DibHeader& header, const DibPalette& palette, std::span<const std::uint8_t> data,
-                               QImage& image, std::uint64_t pixelsToFill)
+namespace {
+
+template <class Pixel>
+std::optional<Error> paintRle(const DibHeader& header, const DibPalette& palette, std::span<const std::uint8_t> data,
+                              QImage& image, std::uint64_t pixelsToFill)
 {
     const auto width = static_cast<std::uint64_t>(header.width);
     if (pixelsToFill < width * static_cast<std::uint64_t>(header.height)) {
         // A fuzzer's: the first rows, and of each the first pixels, that hold pixelsToFill.
         const int rows = static_cast<int>(std::clamp<std::uint64_t>(pixelsToFill / width, 1, header.height));
-        PixelDrawing pixels(header, palette, image, 0, rows, static_cast<int>(std::min(width, pixelsToFill)));
+        PixelDrawing<Pixel> pixels(header, palette, image, 0, rows, static_cast<int>(std::min(width, pixelsToFill)));
         return walkRle(header, data, pixels, {}, rows);
     }
     // A large picture is painted in bands of rows on the worker threads, each band's walk
@@ -269,7 +290,7 @@ std::optional<Error> decodeRle(const DibHeader& header, const DibPalette& palett
         {static_cast<std::uint64_t>(WorkerPool::shared().concurrency()), maxThreads, bytes / bytesPerThread + 1,
          static_cast<std::uint64_t>(header.height)}));
     if (bands <= 1) {
-        PixelDrawing pixels(header, palette, image, 0, header.height, header.width);
+        PixelDrawing<Pixel> pixels(header, palette, image, 0, header.height, header.width);
         return walkRle(header, data, pixels);
     }
     const int rowsPerBand = (header.height + bands - 1) / bands;
@@ -282,10 +303,20 @@ std::optional<Error> decodeRle(const DibHeader& header, const DibPalette& palett
     WorkerPool::shared().run(static_cast<int>(firstRows.size()), [&](int band) {
         const int first = firstRows[static_cast<std::size_t>(band)];
         const int last = std::min(header.height, first + rowsPerBand);
-        PixelDrawing pixels(header, palette, image, first, last, header.width);
+        PixelDrawing<Pixel> pixels(header, palette, image, first, last, header.width);
         walkRle(header, data, pixels, finder.starts()[static_cast<std::size_t>(band)], last);
     });
     return std::nullopt;
 }
 
+
+} // namespace
+
+std::optional<Error> decodeRle(const DibHeader& header, const DibPalette& palette, std::span<const std::uint8_t> data,
+                               QImage& image, std::uint64_t pixelsToFill)
+{
+    if (image.format() == QImage::Format_Indexed8)
+        return paintRle<std::uint8_t>(header, palette, data, image, pixelsToFill);
+    return paintRle<QRgb>(header, palette, data, image, pixelsToFill);
+}
 } // namespace formats

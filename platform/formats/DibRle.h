@@ -1,5 +1,5 @@
 #pragma once
-// BI_RLE8 and BI_RLE4 bits into an ARGB32 picture.
+// BI_RLE8 and BI_RLE4 bits into an ARGB32 picture, or their indices into an Indexed8 one.
 #include <cstdint>
 #include <optional>
 #include <span>

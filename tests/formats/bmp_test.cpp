@@ -100,6 +100,8 @@ TEST(Bmp, KeepsTheBitmapsDepth)
         {2, BI_RGB, {}, QImage::Format_Indexed8},
         {4, BI_RGB, {}, QImage::Format_Indexed8},
         {8, BI_RGB, {}, QImage::Format_Indexed8},
+        {4, BI_RLE4, {}, QImage::Format_Indexed8},
+        {8, BI_RLE8, {}, QImage::Format_Indexed8},
         {16, BI_RGB, {}, QImage::Format_RGB32},
         {24, BI_RGB, {}, QImage::Format_RGB32},
         {32, BI_RGB, {}, QImage::Format_RGB32},
@@ -126,7 +128,9 @@ TEST(Bmp, KeepsTheBitmapsDepth)
             for (std::uint32_t& v : values)
                 v &= (1u << c.bitCount) - 1;
         }
-        fields.bits = packRows(values, fields.width, fields.height, c.bitCount);
+        const bool rle = c.compression == BI_RLE4 || c.compression == BI_RLE8;
+        fields.bits = rle ? encodeRle(values, fields.width, fields.height, c.compression == BI_RLE4)
+                          : packRows(values, fields.width, fields.height, c.bitCount);
         const Bytes dib = buildDib(fields);
         auto kept = decodeBmpFile(buildBmp(dib, dib.size() - fields.bits.size()));
         auto expanded = formats::decodeDib(dib);
