@@ -1,6 +1,6 @@
 // From a click on a file in the main window to its preview painted, through the real main
-// window: with nothing else going on, and while the enlarged view of the 8000 x 8000 metafile of
-// 100,000 records has just been scrolled, its workers drawing the tiles ahead. The file clicked
+// window: with nothing else going on, and just after the enlarged view of the 8000 x 8000
+// metafile of 100,000 records was scrolled and closed, its workers drawing the tiles ahead. The file clicked
 // is a 2000 x 1500 24-bit bitmap (decoded on the worker pool) or a 2000 x 1500 metafile of 3,000
 // records (drawn in tiles on it). Counters: the median and the slowest of the clicks, in ms. Run
 // under a display (xvfb-run -s "-screen 0 1920x1080x24").
@@ -85,13 +85,11 @@ void Click(benchmark::State& state, const std::string& name, bool drawing)
             Form1->Image1Click(Form1->Image1);
             ViewForm->VertScrollBar().SetPosition(60);
             ViewForm->Repaint();  // the view has moved: its workers draw every tile ahead
+            ViewForm->Hide();     // and go on while the user is back in the main window
         }
-        state.ResumeTiming();
-        clicks.push_back(ClickMs(name));
-        state.PauseTiming();
-        ViewForm->Hide();
         vcl::Application->ProcessMessages();
         state.ResumeTiming();
+        clicks.push_back(ClickMs(name));
     }
     std::sort(clicks.begin(), clicks.end());
     state.counters["median_ms"] = clicks[clicks.size() / 2];
