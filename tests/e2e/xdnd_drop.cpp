@@ -107,7 +107,11 @@ int main(int argc, char** argv)
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     bool dropped = false;
-    while (xcb_generic_event_t* event = NextEvent(deadline)) {
+    int result = -1;
+    while (result < 0) {
+        xcb_generic_event_t* event = NextEvent(deadline);
+        if (!event)
+            Fail(dropped ? "the window never said the drop was done" : "the window never answered the drag");
         const int kind = event->response_type & 0x7F;
         if (kind == XCB_CLIENT_MESSAGE) {
             const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
@@ -115,13 +119,14 @@ int main(int argc, char** argv)
                 if (!(message->data.data32[1] & 1)) {
                     Send(target, leave, source, 0, 0, 0, 0);
                     std::puts("refused");
-                    return 3;
+                    result = 3;
+                } else {
+                    Send(target, drop, source, 0, XCB_CURRENT_TIME, 0, 0);
+                    dropped = true;
                 }
-                Send(target, drop, source, 0, XCB_CURRENT_TIME, 0, 0);
-                dropped = true;
             } else if (message->type == finished) {
                 std::puts("dropped");
-                return 0;
+                result = 0;
             }
         } else if (kind == XCB_SELECTION_REQUEST) {
             const auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
@@ -145,5 +150,6 @@ int main(int argc, char** argv)
         }
         std::free(event);
     }
-    Fail(dropped ? "the window never said the drop was done" : "the window never answered the drag");
+    xcb_disconnect(connection);
+    return result;
 }
