@@ -124,6 +124,8 @@ private:
     bool thinSolidPen() const;
     bool thinDashedPen() const;
     QRect scanArea() const;
+    // The polygons' interior through span, over scanArea.
+    void scanInterior(std::span<const QPolygon> polygons, bool winding, const SpanFn& span);
     bool widePen() const;
     void stroke(const QPolygon& points, bool closed);
     void strokeDashed(const QPolygon& points, bool closed);

@@ -49,7 +49,7 @@ void Player::drawArc(const Params& p, std::uint16_t function)
                                     int((2 * std::int64_t(box.top()) + box.height()) / 2)));
     auto interior = [&](const SpanFn& span) {
         if (fills_)
-            scanPolygons({&figurePoints, 1}, false, scanArea(), span);
+            scanInterior({&figurePoints, 1}, false, span);
     };
     if (widePen()) {
         if (fill)

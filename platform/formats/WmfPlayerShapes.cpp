@@ -228,7 +228,7 @@ void Player::drawPolygons(std::span<const QPolygon> polygons)
         prepareShape(true);
     auto interior = [&](const SpanFn& span) {
         if (fills_)
-            scanPolygons(polygons, dc_.polyFillMode == WINDING, scanArea(), span);
+            scanInterior(polygons, dc_.polyFillMode == WINDING, span);
     };
     if (widePen())
         return fillUnderWidePen(interior, polygons, true);
@@ -300,6 +300,17 @@ void Player::fillUnderWidePen(const std::function<void(const SpanFn&)>& interior
 // The pixels that our own scanners need to visit: the picture's, within the clip. A caller that
 // draws one part of a large picture (a tile) clips to it, and scanning the rest would only make
 // spans for the painter to throw away.
+// A playback that may be told to stop scans in bands of rows (each row is scanned on its own), so
+// that it leaves a polygon of many points, or one across a large picture, between two bands;
+// others in one pass, which sets the edges up once.
+void Player::scanInterior(std::span<const QPolygon> polygons, bool winding, const SpanFn& span)
+{
+    const QRect area = scanArea();
+    const int bandRows = cancel_ ? 256 : std::max(area.height(), 1);
+    for (int top = area.top(); top <= area.bottom() && !cancelled(); top += bandRows)
+        scanPolygons(polygons, winding, QRect(area.left(), top, area.width(), std::min(bandRows, area.bottom() - top + 1)), span);
+}
+
 QRect Player::scanArea() const
 {
     QRect area = target_.toAlignedRect();
