@@ -12,6 +12,8 @@
 #include <QFontMetricsF>
 #include <QStringDecoder>
 
+#include "platform/formats/WmfGlyphs.h"
+
 namespace formats::wmf {
 
 namespace {
@@ -68,16 +70,17 @@ double cellPerEm(const QFont& font)
 }
 
 // Symbol's text is drawn with Standard Symbols PS, which has Symbol's shapes and metrics and,
-// like Symbol, its glyphs at the bytes' own codes, where it is installed; else its characters are
-// decoded to Unicode, and a Times-like face (and the toolkit's fallback for the signs it lacks)
-// draws them the way Symbol looks.
-bool standardSymbols()
+// like Symbol, its glyphs at the bytes' own codes, where it is installed, at the sizes whose
+// glyphs are our own (the painter culls a larger one by metrics that its ink passes, and a tile
+// beside it lost that part); else its characters are decoded to Unicode, and a Times-like face
+// (and the toolkit's fallback for the signs it lacks) draws them the way Symbol looks.
+const QString standardSymbols = QStringLiteral("Standard Symbols PS");
+
+bool standardSymbolsInstalled()
 {
-    static const bool installed = QFontDatabase::hasFamily(QStringLiteral("Standard Symbols PS"));
+    static const bool installed = QFontDatabase::hasFamily(standardSymbols);
     return installed;
 }
-
-QString symbolFamily() { return standardSymbols() ? QStringLiteral("Standard Symbols PS") : QStringLiteral("Liberation Serif"); }
 
 } // namespace
 
@@ -90,7 +93,7 @@ QString familyFor(const Font& font)
     if (faceContains(font.face, {"arial", "helvetica", "swiss", "sans", "verdana", "tahoma", "helv", "system", "calibri"}))
         return "Liberation Sans";
     if (isSymbolFace(font))
-        return symbolFamily();
+        return standardSymbolsInstalled() ? standardSymbols : QStringLiteral("Liberation Serif");
     int family = font.pitchAndFamily >> 4;
     if (family == FF_MODERN || (font.pitchAndFamily & 3) == FIXED_PITCH)
         return "Liberation Mono";
@@ -113,6 +116,10 @@ QFont qtFont(const Font& font, double pixelHeight, double pixelWidth)
     // heights are cut to whole pixels, as the screen's font engine takes them.
     double height = pixelHeight == 0 ? 16 : std::trunc(pixelHeight);
     double em = height < 0 ? -height : height / cellPerEm(q);
+    if (q.family() == standardSymbols && em > maxSmoothedPixelsPerEm) {
+        q.setFamily(QStringLiteral("Liberation Serif"));
+        em = height < 0 ? -height : height / cellPerEm(q);
+    }
     q.setPixelSize(std::max(1, int(std::lround(std::min(em, 16384.0)))));
     if (pixelWidth != 0) {
         QFontMetricsF metrics(q);
@@ -141,13 +148,14 @@ SizedFont sizedFont(const Font& font, double pixelHeight, double pixelWidth)
     return sized.emplace(key, made).first->second;
 }
 
-QString decodeText(std::span<const std::uint8_t> bytes, const Font& font)
+QString decodeText(std::span<const std::uint8_t> bytes, const Font& font, const QFont& drawn)
 {
     if (isSymbolFace(font)) {
+        const bool ownCodes = drawn.family() == standardSymbols;
         QString text;
         text.reserve(qsizetype(bytes.size()));
         for (std::uint8_t b : bytes)
-            text.append(b < 0x20 ? QChar(u' ') : standardSymbols() ? QChar(b) : QChar(symbolChars[b - 0x20]));
+            text.append(b < 0x20 ? QChar(u' ') : ownCodes ? QChar(b) : QChar(symbolChars[b - 0x20]));
         return text;
     }
     // Opening a decoder takes the converters' lock: each thread keeps the ones it opened.

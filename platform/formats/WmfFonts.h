@@ -29,8 +29,8 @@ struct SizedFont {
 };
 SizedFont sizedFont(const Font& font, double pixelHeight, double pixelWidth);
 
-// Text bytes in the font's character set; the Symbol face's own code points stay as they are for
-// Standard Symbols PS, which draws them, else become Unicode.
-QString decodeText(std::span<const std::uint8_t> bytes, const Font& font);
+// Text bytes in the font's character set; the Symbol face's own code points stay as they are when
+// drawn is Standard Symbols PS, which draws them, else become Unicode.
+QString decodeText(std::span<const std::uint8_t> bytes, const Font& font, const QFont& drawn);
 
 } // namespace formats::wmf

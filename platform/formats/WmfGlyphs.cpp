@@ -227,9 +227,7 @@ GlyphCache& glyphCache()
     return mine;
 }
 
-// Larger text is left to the painter, which fills it from its outlines rather than keeping a
-// glyph's whole image.
-constexpr int maxPixelsPerEm = 1024;
+constexpr int maxPixelsPerEm = maxSmoothedPixelsPerEm;
 
 // The underline and the strike-out, each centred on the face's position for it rounded to a whole
 // pixel (an odd thickness's extra row below), as thick as the face says and at least a pixel.

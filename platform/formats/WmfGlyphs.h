@@ -31,6 +31,10 @@ struct SmoothRun {
     TextLines lines;
 };
 
+// Text larger than this many pixels an em is left to the painter, which fills it from its
+// outlines rather than keeping a glyph's whole image.
+constexpr int maxSmoothedPixelsPerEm = 1024;
+
 // The lines of font's face at its size; nothing when the face has no file of its own.
 std::optional<TextLines> textLines(const QFont& font);
 

@@ -59,7 +59,7 @@ void Player::drawText(QPointF logicalPoint, std::span<const std::uint8_t> bytes,
     }
     const QFont& font = currentFont();
     const double fontAscent = font_->ascent, fontDescent = font_->descent;
-    QString text = decodeText(bytes, dc_.font);
+    QString text = decodeText(bytes, dc_.font, font);
     bool updateCp = dc_.textAlign & TA_UPDATECP;
     QPointF logical = updateCp ? dc_.position : logicalPoint;
     QPointF ref = toDevice(int(logical.x()), int(logical.y()));

@@ -24,7 +24,7 @@ TEST(WmfSymbol, SymbolTextIsDrawnWithStandardSymbolsFromItsOwnGlyphs)
         // Greek letters, a relation, infinity, an arrow and a set sign: all in the face itself.
         const std::string bytes = "abgpDW\xB3\xA5\xAE\xCE";
         const QString text = formats::wmf::decodeText(
-            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), font);
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), font, q);
         EXPECT_EQ(text, QString::fromLatin1(bytes.data(), qsizetype(bytes.size())));
         EXPECT_TRUE(formats::wmf::smoothGlyphs(q, 0, text).has_value()) << font.face;
     }

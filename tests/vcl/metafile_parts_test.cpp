@@ -45,6 +45,8 @@ formats::WmfPicture Busy()
         default: b.setPixel(x, y, rgb(255, 0, 0)).roundRect(x, y, x + w, y + h, 40, 30); break;
         }
     }
+    // A Symbol glyph larger than the glyphs kept as images, across a tile's edge.
+    b.createFont(-1300, "Symbol").selectObject(6).textOut(400, 100, "p").selectObject(4);
     b.setRop2(7).selectObject(1);  // R2_XORPEN, the wide pen
     for (int x = 0; x < kWide; x += 211)
         b.moveTo(x, 0).lineTo(kWide - x, kHigh);
