@@ -159,13 +159,14 @@ ErrorOr<QImage> decodeDib(std::span<const std::uint8_t> bytes, const DibOptions&
             return Error("compressed icon entries are not supported");
         const std::span<const std::uint8_t> codes = bits.first(compressedLength(header, bits));
         std::string damage;
-        if (auto error = checkRle(header, codes, damage))
+        RleRowStarts rows;
+        if (auto error = checkRle(header, codes, damage, rows))
             return *error;
         auto image = allocatePicture(header.width, header.height, options.limits, pictureFormat(header, header, options));
         if (image.isError())
             return image;
         setColourTable(image.value(), header, palette.value());
-        if (auto error = decodeRle(header, palette.value(), codes, image.value(), options.limits.pixelsToFill))
+        if (auto error = decodeRle(header, palette.value(), codes, image.value(), options.limits.pixelsToFill, rows))
             return *error;
         image.noteDamage(std::move(damage));
         return image;

@@ -18,11 +18,7 @@ constexpr std::uint64_t bytesPerThread = 4u << 20;
 constexpr std::uint64_t maxThreads = 8;
 
 // Where a walk is: the next code's offset, and the pixel it goes to (rows from the bottom).
-struct RleState {
-    std::size_t pos = 0;
-    int x = 0;
-    int y = 0;
-};
+using RleState = RleRowStarts::Start;
 
 // Walks the codes of data from start, keeping the position, and has draw paint what they say:
 // skip(x, y, newX, newY, from) for the pixels a move passes over (from: the walk's state before
@@ -123,12 +119,30 @@ std::optional<Error> walkRle(const DibHeader& header, std::span<const std::uint8
 }
 
 // The walk that only checks: it keeps what the data lacks, if anything.
-struct NoDrawing {
-    void skip(int, int, int, int, RleState) {}
+// The walk that checks: it keeps what the data lacks, if anything, and where the codes move into
+// every rowsApart-th row (the state before the code that moves there, which a walk that starts
+// from it plays again, for the rows it skips there). Every walk that ends without an error ends
+// with a move to the top, so every such row has its start.
+class Checking {
+public:
+    Checking(int height, RleRowStarts& rows) : rows_(rows)
+    {
+        rows_.starts.assign(static_cast<std::size_t>((height + RleRowStarts::rowsApart - 1) / RleRowStarts::rowsApart), {});
+    }
+
+    void skip(int, int, int, int newY, RleState from)
+    {
+        for (; next_ < rows_.starts.size() && newY >= static_cast<int>(next_) * RleRowStarts::rowsApart; ++next_)
+            rows_.starts[next_] = from;
+    }
     void run(int, int, int, int) {}
     void literal(int, int, int, const std::uint8_t*) {}
     void cut(std::string reason) { damage = std::move(reason); }
     std::string damage;
+
+private:
+    RleRowStarts& rows_;
+    std::size_t next_ = 1;  // the first row starts with the data
 };
 
 // count pixels of the repeating pair first, second: two pixels a store. Runs are short (a few
@@ -149,37 +163,12 @@ void fillPairs(Pixel* out, int count, Pixel first, Pixel second)
         out[i] = first;
 }
 
-// The walk that finds where each band of rows begins: the state before the first code that
-// moves into the band's first row (which the band's walk plays again, for the rows it skips
-// there). Every walk that ends without an error ends with a move to the top, so every band has
-// its start.
-class BandStarts {
-public:
-    explicit BandStarts(std::vector<int> firstRows) : firstRows_(std::move(firstRows)), starts_(firstRows_.size()) {}
-
-    void skip(int, int, int, int newY, RleState from)
-    {
-        for (; next_ < firstRows_.size() && newY >= firstRows_[next_]; ++next_)
-            starts_[next_] = from;
-    }
-    void run(int, int, int, int) {}
-    void literal(int, int, int, const std::uint8_t*) {}
-    void cut(const std::string&) {}
-
-    const std::vector<RleState>& starts() const { return starts_; }
-
-private:
-    std::vector<int> firstRows_;
-    std::vector<RleState> starts_;
-    std::size_t next_ = 1;  // the first band starts with the data
-};
-
 // Pixel: QRgb for the palette's colours, std::uint8_t for the indices themselves.
 template <class Pixel>
 class PixelDrawing {
 public:
     // Paints the rows from firstRow up to lastRow (not included), and of each the first
-    // fillWidth pixels; the codes of a walk that starts and stops as BandStarts finds draw
+    // fillWidth pixels; the codes of a walk that starts and stops as the check finds draw
     // nothing else.
     PixelDrawing(const DibHeader& header, const DibPalette& palette, QImage& image, int firstRow, int lastRow,
                  int fillWidth)
@@ -258,14 +247,15 @@ private:
 
 } // namespace
 
-std::optional<Error> checkRle(const DibHeader& header, std::span<const std::uint8_t> data, std::string& damage)
+std::optional<Error> checkRle(const DibHeader& header, std::span<const std::uint8_t> data, std::string& damage,
+                              RleRowStarts& rows)
 {
     const char* name = header.compression == DibCompression::Rle4 ? "RLE4" : "RLE8";
     if (data.empty())
         return Error(std::string(name) + " data is missing: the bitmap ends where its pixels should start");
-    NoDrawing none;
-    auto error = walkRle(header, data, none);
-    damage = std::move(none.damage);
+    Checking check(header.height, rows);
+    auto error = walkRle(header, data, check);
+    damage = std::move(check.damage);
     return error;
 }
 
@@ -273,7 +263,7 @@ namespace {
 
 template <class Pixel>
 std::optional<Error> paintRle(const DibHeader& header, const DibPalette& palette, std::span<const std::uint8_t> data,
-                              QImage& image, std::uint64_t pixelsToFill)
+                              QImage& image, std::uint64_t pixelsToFill, const RleRowStarts& rows)
 {
     const auto width = static_cast<std::uint64_t>(header.width);
     if (pixelsToFill < width * static_cast<std::uint64_t>(header.height)) {
@@ -283,8 +273,8 @@ std::optional<Error> paintRle(const DibHeader& header, const DibPalette& palette
         return walkRle(header, data, pixels, {}, rows);
     }
     // A large picture is painted in bands of rows on the worker threads, each band's walk
-    // starting where a first walk over the codes (a small part of the work) found it begins:
-    // the time goes to writing fresh memory, which one core cannot saturate.
+    // starting where the check found the move into its first row: the time goes to writing
+    // fresh memory, which one core cannot saturate.
     const auto bytes = static_cast<std::uint64_t>(image.sizeInBytes());
     const int bands = static_cast<int>(std::min<std::uint64_t>(
         {static_cast<std::uint64_t>(WorkerPool::shared().concurrency()), maxThreads, bytes / bytesPerThread + 1,
@@ -293,18 +283,13 @@ std::optional<Error> paintRle(const DibHeader& header, const DibPalette& palette
         PixelDrawing<Pixel> pixels(header, palette, image, 0, header.height, header.width);
         return walkRle(header, data, pixels);
     }
-    const int rowsPerBand = (header.height + bands - 1) / bands;
-    std::vector<int> firstRows;
-    for (int row = 0; row < header.height; row += rowsPerBand)
-        firstRows.push_back(row);
-    BandStarts finder(firstRows);
-    if (auto error = walkRle(header, data, finder))
-        return error;
-    WorkerPool::shared().run(static_cast<int>(firstRows.size()), [&](int band) {
-        const int first = firstRows[static_cast<std::size_t>(band)];
+    constexpr int apart = RleRowStarts::rowsApart;
+    const int rowsPerBand = ((header.height + bands - 1) / bands + apart - 1) / apart * apart;
+    WorkerPool::shared().run((header.height + rowsPerBand - 1) / rowsPerBand, [&](int band) {
+        const int first = band * rowsPerBand;
         const int last = std::min(header.height, first + rowsPerBand);
         PixelDrawing<Pixel> pixels(header, palette, image, first, last, header.width);
-        walkRle(header, data, pixels, finder.starts()[static_cast<std::size_t>(band)], last);
+        walkRle(header, data, pixels, rows.starts[static_cast<std::size_t>(first / apart)], last);
     });
     return std::nullopt;
 }
@@ -313,10 +298,10 @@ std::optional<Error> paintRle(const DibHeader& header, const DibPalette& palette
 } // namespace
 
 std::optional<Error> decodeRle(const DibHeader& header, const DibPalette& palette, std::span<const std::uint8_t> data,
-                               QImage& image, std::uint64_t pixelsToFill)
+                               QImage& image, std::uint64_t pixelsToFill, const RleRowStarts& rows)
 {
     if (image.format() == QImage::Format_Indexed8)
-        return paintRle<std::uint8_t>(header, palette, data, image, pixelsToFill);
-    return paintRle<QRgb>(header, palette, data, image, pixelsToFill);
+        return paintRle<std::uint8_t>(header, palette, data, image, pixelsToFill, rows);
+    return paintRle<QRgb>(header, palette, data, image, pixelsToFill, rows);
 }
 } // namespace formats

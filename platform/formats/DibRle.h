@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include <QImage>
 
@@ -13,6 +14,18 @@
 
 namespace formats {
 
+// Where the codes move into every rowsApart-th row, as checkRle finds them: decodeRle paints
+// bands of rows from there on several threads.
+struct RleRowStarts {
+    struct Start {
+        std::size_t pos = 0;  // of the code that moves into the row
+        int x = 0;            // where it moves from (rows from the bottom)
+        int y = 0;
+    };
+    static constexpr int rowsApart = 64;
+    std::vector<Start> starts;
+};
+
 // Plays the codes of data onto image (header.width x header.height, bottom-up). Pixels that
 // deltas and early end-of-line or end-of-bitmap codes skip keep the colour of palette index 0,
 // as in a bitmap that Windows decodes into zeroed memory. Data that ends before the picture is
@@ -21,11 +34,13 @@ namespace formats {
 // the padding or above the top row is an error.
 // The error that decodeRle would give for data, found without a picture: a decoder checks the
 // codes before it allocates the picture they fill. No data at all is an error too (GDI draws
-// nothing of such a bitmap); data that stops early sets damage to what the picture lacks.
-std::optional<Error> checkRle(const DibHeader& header, std::span<const std::uint8_t> data, std::string& damage);
+// nothing of such a bitmap); data that stops early sets damage to what the picture lacks. rows
+// is set for decodeRle.
+std::optional<Error> checkRle(const DibHeader& header, std::span<const std::uint8_t> data, std::string& damage,
+                              RleRowStarts& rows);
 
 // pixelsToFill: as Limits::pixelsToFill, from the bottom row, the first that RLE stores.
 std::optional<Error> decodeRle(const DibHeader& header, const DibPalette& palette, std::span<const std::uint8_t> data,
-                               QImage& image, std::uint64_t pixelsToFill);
+                               QImage& image, std::uint64_t pixelsToFill, const RleRowStarts& rows);
 
 } // namespace formats

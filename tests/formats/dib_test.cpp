@@ -428,9 +428,9 @@ TEST_F(DibRle, StreamWithoutEndGivesWhatWasDecodedAndSaysSo)
 }
 
 // A picture large enough to be painted in bands of rows on several threads (two or three, as the
-// processors allow), its codes written beside the picture they make. The moves into the bands'
-// first rows are an end of line (row 600 of three bands), a delta over a hundred rows (row 900
-// of two) and the end of the bitmap or of the data (row 1200 of three).
+// processors allow, in whole 64-row steps), its codes written beside the picture they make. The
+// moves into the bands' first rows are an end of line (row 640 of three bands), a delta over a
+// hundred rows (row 960 of two) and the end of the bitmap or of the data (row 1280 of three).
 TEST_F(DibRle, LargePicturesPaintedInBandsMatchTheirCodes)
 {
     constexpr int width = 1200;
@@ -472,7 +472,7 @@ TEST_F(DibRle, LargePicturesPaintedInBandsMatchTheirCodes)
                    {"data ends inside an absolute run", {0, 5, 1, 2}}};
     for (const auto& end : endings) {
         Script script;
-        rows(script, 850);
+        rows(script, 900);
         script.run(7, 200);
         script.delta(10, 100);
         script.literal({9, 8, 7});
