@@ -23,6 +23,12 @@ def program():
     return None
 
 
+def role_name(node):
+    # The same role under one name on every release: AT-SPI 2.46 (Debian 12) calls a push button
+    # "push button", 2.56 (Debian 13) "button".
+    return "push button" if node.getRole() == pyatspi.ROLE_PUSH_BUTTON else node.getRoleName()
+
+
 def walk(node, depth=0):
     yield depth, node
     for i in range(node.childCount):
@@ -47,7 +53,7 @@ def main():
         for depth, node in walk(app):
             states = node.getState()
             flags = [word for state, word in STATES if states.contains(state)]
-            print("\t".join([str(depth), node.getRoleName(), node.name, " ".join(flags)]))
+            print("\t".join([str(depth), role_name(node), node.name, " ".join(flags)]))
         return 0
     if sys.argv[1] == "focus":
         chain = []
@@ -56,7 +62,7 @@ def main():
                 chain.append((depth, node))
         nested = all(inside(node, outer) for (_, outer), (_, node) in zip(chain, chain[1:]))
         for _, node in chain if not nested else chain[:1]:
-            print(node.getRoleName() + "\t" + node.name)
+            print(role_name(node) + "\t" + node.name)
         return 0 if chain and nested else 1
     if sys.argv[1] == "press":
         for _, node in walk(app):

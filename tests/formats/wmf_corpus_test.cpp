@@ -93,7 +93,8 @@ struct Floor {
 };
 const std::map<std::string, Floor> floors = {
     {"libwmf-examples/examples/Eg.wmf", {0.97, 0.98, "text: the reference smooths large glyphs"}},
-    {"libwmf-examples/examples/formula1.wmf", {0.86, 0.91, "Symbol text, which the reference draws as missing glyphs"}},
+    {"libwmf-examples/examples/formula1.wmf",
+     {0.85, 0.91, "Symbol text, which the reference draws as missing glyphs (exact 0.880 with Debian 12's faces, 0.860 with 13's)"}},
     {"libwmf-examples/examples/formula2.wmf", {0.89, 0.96, "Symbol text, which the reference draws as missing glyphs"}},
     {"libwmf-examples/examples/formula3.wmf", {0.89, 0.92, "Symbol text, which the reference draws as missing glyphs"}},
     {"libwmf-examples/examples/formula4.wmf", {0.88, 0.92, "Symbol text, which the reference draws as missing glyphs"}},
