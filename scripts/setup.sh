@@ -22,7 +22,7 @@ packages=(
   libfreetype-dev
   # pictavo-render's PNG encoder
   zlib1g-dev
-  # the Debian package (scripts/build_package.sh): the checkout's files, the build and its check
+  # the Debian package that scripts/build_package.sh makes: the checkout's files, the build, its check
   git
   debhelper
   dpkg-dev
