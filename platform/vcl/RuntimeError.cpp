@@ -14,7 +14,9 @@ namespace vcl {
 int ReportRuntimeError(const std::exception& error)
 {
     const auto* e = dynamic_cast<const Exception*>(&error);
-    const std::string message = e ? e->Message() : error.what();
+    std::string message = e ? e->Message() : error.what();
+    if (e && !e->Detail().empty())
+        message += "\n" + e->Detail();
     std::fprintf(stderr, "Runtime error: %s\n", message.c_str());
     if (QApplication::instance() && !qEnvironmentVariableIsSet("PICTAVO_NO_ERROR_BOX")) {
         CentredMessageBox box(QMessageBox::Critical, "Error", ToQString("Runtime error: " + message), QMessageBox::Ok);

@@ -30,7 +30,8 @@ struct DosLocation {
 // Throws base::EInOutError when the drive is not mapped or a name cannot exist on the host.
 DosLocation LocateDosPath(std::string_view dosPath);
 
-// "<dosPath>: <reason>", the reason from the host's error number ("No such directory" for ENOENT).
+// The class library's "I/O error N" for the host's error number, with the detail "<dosPath>:
+// <reason>" ("No such directory" for ENOENT).
 [[noreturn]] void ThrowHostError(const std::string& dosPath, int error);
 
 struct DirCloser {

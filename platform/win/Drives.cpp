@@ -48,6 +48,37 @@ fs::path NormalRoot(const fs::path& root)
     return normal;
 }
 
+// The class library reports a failed directory or drive operation as its input/output error,
+// "I/O error N" with the runtime's code for what went wrong; the path and the host's reason go
+// below it, as for a file.
+enum class IoCode { PathNotFound = 3, AccessDenied = 5, InvalidDrive = 15, DiskReadError = 100, DriveNotReady = 152 };
+
+[[noreturn]] void ThrowIoError(IoCode code, std::string detail)
+{
+    throw base::EInOutError("I/O error " + std::to_string(static_cast<int>(code)), std::move(detail));
+}
+
+IoCode IoCodeOf(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return IoCode::PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return IoCode::AccessDenied;
+    case ENOMEDIUM:
+    case ENXIO:
+    case ENODEV:
+        return IoCode::DriveNotReady;
+    default:
+        return IoCode::DiskReadError;
+    }
+}
+
 std::string NotMapped(char letter)
 {
     return std::string("Drive ") + letter + ": is not mapped";
@@ -57,10 +88,10 @@ const Drive& DriveOrThrow(char letter, std::string_view dosPath)
 {
     if (const Drive* drive = Drives().Find(letter))
         return *drive;
-    std::string message = NotMapped(FoldCase(letter));
+    std::string detail = NotMapped(FoldCase(letter));
     if (!dosPath.empty())
-        message += " (" + std::string(dosPath) + ")";
-    throw base::EInOutError(message);
+        detail += " (" + std::string(dosPath) + ")";
+    ThrowIoError(IoCode::InvalidDrive, detail);
 }
 
 // The drive with the longest root that holds the (absolute, normal) host path.
@@ -262,7 +293,7 @@ std::string DosLocation::Dos() const
 DosLocation LocateDosPath(std::string_view dosPath)
 {
     if (std::size_t nul = dosPath.find('\0'); nul != std::string_view::npos)
-        throw base::EInOutError(std::string(dosPath.substr(0, nul)) + ": Invalid file name");
+        ThrowIoError(IoCode::PathNotFound, std::string(dosPath.substr(0, nul)) + ": Invalid file name");
     std::string_view rest = dosPath;
     char letter;
     if (rest.size() >= 2 && IsAsciiLetter(rest[0]) && rest[1] == ':') {
@@ -295,7 +326,7 @@ DosLocation LocateDosPath(std::string_view dosPath)
 void ThrowHostError(const std::string& dosPath, int error)
 {
     const char* reason = error == ENOENT ? "No such directory" : std::strerror(error);
-    throw base::EInOutError(dosPath + ": " + reason);
+    ThrowIoError(IoCodeOf(error), dosPath + ": " + reason);
 }
 
 fs::path ResolveDosPath(std::string_view dosPath)
@@ -320,7 +351,7 @@ char CurrentDrive()
 {
     char letter = StartedState().currentDrive;
     if (letter == 0)
-        throw base::EInOutError("No drive is mapped");
+        ThrowIoError(IoCode::InvalidDrive, "No drive is mapped");
     return letter;
 }
 

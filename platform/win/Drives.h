@@ -102,7 +102,8 @@ struct DirectoryEntry {
     bool isDirectory;
 };
 // The entries of a directory (no "." or "..", no names beginning with "."), in no given order.
-// Throws EInOutError with "<path>: Permission denied" / "No such directory" etc. longRead, when
+// Throws EInOutError "I/O error N" with the detail "<path>: Permission denied" / "No such
+// directory" etc. longRead, when
 // set, is called once while the read goes on, as soon as it has met many entries (so that the
 // caller may show that it is busy).
 std::vector<DirectoryEntry> ListDirectory(std::string_view dosPath, const std::function<void()>& longRead = {});

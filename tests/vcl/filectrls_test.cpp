@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include "platform/vcl/BusyCursor.h"
+#include "platform/vcl/ErrorReportText.h"
 #include "platform/vcl/FileCtrls.h"
 #include "platform/vcl/FormLoader.h"
 #include "platform/vcl/Forms.h"
@@ -205,7 +206,8 @@ TEST_F(FileCtrlsTest, MissingDirectoryThrowsAndKeepsTheListing)
         list->SetDirectory("C:\\NOWHERE");
         FAIL() << "no error";
     } catch (const EInOutError& e) {
-        EXPECT_NE(e.Message().find("C:\\NOWHERE"), std::string::npos) << e.Message();
+        EXPECT_EQ(e.Message(), "I/O error 3");
+        EXPECT_EQ(e.Detail(), "C:\\NOWHERE: No such directory");
     }
     EXPECT_EQ(list->Directory(), "C:\\PICTURES");
     EXPECT_EQ(list->Count(), 5);
@@ -498,13 +500,13 @@ TEST_F(FileCtrlsTest, UsersErrorGoesToTheErrorReport)
 {
     auto* dirs = Make<TDirectoryListBox>();
     std::vector<std::string> reports;
-    Application->OnException = [&](const std::exception& e) { reports.push_back(e.what()); };
+    Application->OnException = [&](const std::exception& e) { reports.push_back(ErrorReportText(e)); };
     ShowForm();
     fs::remove(root_ / "EMPTY");  // gone since the list was read
     Click(dirs, 1);
     QTest::keyClick(View(dirs), Qt::Key_Return);
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_NE(reports[0].find("C:\\EMPTY"), std::string::npos) << reports[0];
+    EXPECT_EQ(reports[0], "I/O error 3.\nC:\\EMPTY: No such directory.");
     EXPECT_EQ(dirs->Directory(), "C:\\");
 }
 

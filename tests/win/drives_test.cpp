@@ -26,7 +26,7 @@ std::string ErrorOf(const std::function<void()>& action)
     try {
         action();
     } catch (const vcl::EInOutError& error) {
-        return error.Message();
+        return error.Detail();
     }
     return "(no error)";
 }
@@ -349,6 +349,31 @@ TEST_F(DrivesTest, ChangeDirectoryRefusesWhatCannotBeEntered)
     for (const Case& c : cases) {
         EXPECT_EQ(ErrorOf([&] { win::ChangeDirectory(c.dos); }), c.message);
         EXPECT_EQ(win::CurrentDirectory('C'), "C:\\Docs") << c.dos;
+    }
+}
+
+// The error box's first line is the class library's input/output error with the runtime's code;
+// the path and the reason (what ErrorOf gives) are its second.
+TEST_F(DrivesTest, DirectoryErrorsAreTheClassLibrarysIoError)
+{
+    struct Case {
+        std::function<void()> action;
+        const char* message;
+    };
+    const Case cases[] = {
+        {[] { win::ChangeDirectory("C:\\NOPE"); }, "I/O error 3"},
+        {[] { win::ListDirectory("C:\\FILE.TXT"); }, "I/O error 3"},
+        {[] { win::ChangeDirectory("Q:\\"); }, "I/O error 15"},
+        {[] { win::SetCurrentDrive('Q'); }, "I/O error 15"},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.action();
+            ADD_FAILURE() << "no error for the case of " << c.message;
+        } catch (const vcl::EInOutError& error) {
+            EXPECT_EQ(error.Message(), c.message) << error.Detail();
+            EXPECT_FALSE(error.Detail().empty());
+        }
     }
 }
 
