@@ -1,7 +1,9 @@
 #include <cctype>
 
 #include <QAbstractItemView>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QIcon>
 #include <QPixmap>
 #include <QStyleOptionComboBox>
@@ -24,9 +26,35 @@ QComboBox* Box(TWinControl& control)
 // A closed box whose text is wider than its field shows it cut in the middle with an ellipsis,
 // so that a drive's letter and the end of its folder both stay in view; Qt's own box cuts the
 // text at the field's edge, mid-letter.
+//
+// Assistive technology reads the current row of a list as the one with the focus. The box's list
+// keeps no current row while it is closed (Qt 6.8 keeps it on the box's item), or a closed box
+// would say it had the focus beside the control that has it; opening the list starts it at the
+// box's item, as before.
 class ElidingComboBox : public QComboBox {
 public:
-    using QComboBox::QComboBox;
+    explicit ElidingComboBox(QWidget* parent) : QComboBox(parent)
+    {
+        QObject::connect(view()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+            if (current.isValid() && !open_)
+                ClearListRow();
+        });
+    }
+
+    void showPopup() override
+    {
+        open_ = true;
+        QComboBox::showPopup();
+    }
+
+    // After the click or key that closed it: the box takes its item from the list's current row
+    // once the list is hidden.
+    void hidePopup() override
+    {
+        QComboBox::hidePopup();
+        open_ = false;
+        QMetaObject::invokeMethod(this, [this] { if (!open_) ClearListRow(); }, Qt::QueuedConnection);
+    }
 
     QString ShownText() const
     {
@@ -48,6 +76,10 @@ protected:
     }
 
 private:
+    void ClearListRow() { view()->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate); }
+
+    bool open_ = false;
+
     // The room the style's label leaves the text: the field, less the icon and its gap of 4, less
     // a pixel each side.
     QString ShownText(const QStyleOptionComboBox& option) const
