@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -125,15 +126,18 @@ std::optional<Error> walkRle(const DibHeader& header, std::span<const std::uint8
 // with a move to the top, so every such row has its start.
 class Checking {
 public:
-    Checking(int height, RleRowStarts& rows) : rows_(rows)
+    Checking(int height, RleRowStarts& rows)
+        : rows_(rows), count_(static_cast<std::size_t>((height + RleRowStarts::rowsApart - 1) / RleRowStarts::rowsApart))
     {
-        rows_.starts.assign(static_cast<std::size_t>((height + RleRowStarts::rowsApart - 1) / RleRowStarts::rowsApart), {});
+        rows_ = RleRowStarts{};
     }
 
     void skip(int, int, int, int newY, RleState from)
     {
-        for (; next_ < rows_.starts.size() && newY >= static_cast<int>(next_) * RleRowStarts::rowsApart; ++next_)
-            rows_.starts[next_] = from;
+        if (next_ >= count_ || newY < static_cast<int>(next_) * RleRowStarts::rowsApart)
+            return;
+        rows_.add(next_, from);
+        next_ = std::min(count_, static_cast<std::size_t>(newY / RleRowStarts::rowsApart) + 1);
     }
     void run(int, int, int, int) {}
     void literal(int, int, int, const std::uint8_t*) {}
@@ -142,6 +146,7 @@ public:
 
 private:
     RleRowStarts& rows_;
+    std::size_t count_;     // rows that have a start: every rowsApart-th
     std::size_t next_ = 1;  // the first row starts with the data
 };
 
@@ -289,13 +294,20 @@ std::optional<Error> paintRle(const DibHeader& header, const DibPalette& palette
         const int first = band * rowsPerBand;
         const int last = std::min(header.height, first + rowsPerBand);
         PixelDrawing<Pixel> pixels(header, palette, image, first, last, header.width);
-        walkRle(header, data, pixels, rows.starts[static_cast<std::size_t>(first / apart)], last);
+        walkRle(header, data, pixels, rows.at(static_cast<std::size_t>(first / apart)), last);
     });
     return std::nullopt;
 }
 
 
 } // namespace
+
+const RleRowStarts::Start& RleRowStarts::at(std::size_t index) const
+{
+    auto after = std::upper_bound(entries.begin(), entries.end(), index,
+                                  [](std::size_t i, const Entry& entry) { return i < entry.first; });
+    return std::prev(after)->start;
+}
 
 std::optional<Error> decodeRle(const DibHeader& header, const DibPalette& palette, std::span<const std::uint8_t> data,
                                QImage& image, std::uint64_t pixelsToFill, const RleRowStarts& rows)

@@ -15,7 +15,9 @@
 namespace formats {
 
 // Where the codes move into every rowsApart-th row, as checkRle finds them: decodeRle paints
-// bands of rows from there on several threads.
+// bands of rows from there on several threads. One code may move past many such rows (a delta,
+// the end of the bitmap): they share its entry, so that what is kept grows with the codes, not
+// with the picture's height.
 struct RleRowStarts {
     struct Start {
         std::size_t pos = 0;  // of the code that moves into the row
@@ -23,7 +25,16 @@ struct RleRowStarts {
         int y = 0;
     };
     static constexpr int rowsApart = 64;
-    std::vector<Start> starts;
+    // The start of row index * rowsApart.
+    const Start& at(std::size_t index) const;
+    // Rows first * rowsApart up to the next entry's start from start.
+    void add(std::size_t first, const Start& start) { entries.push_back({first, start}); }
+
+    struct Entry {
+        std::size_t first;
+        Start start;
+    };
+    std::vector<Entry> entries{{0, {}}};  // the first row starts with the data
 };
 
 // Plays the codes of data onto image (header.width x header.height, bottom-up). Pixels that
