@@ -11,6 +11,7 @@
 
 #include "formats/DibBuilder.h"
 #include "platform/formats/Dib.h"
+#include "platform/formats/DibRle.h"
 
 namespace {
 
@@ -431,6 +432,27 @@ TEST_F(DibRle, StreamWithoutEndGivesWhatWasDecodedAndSaysSo)
 // processors allow, in whole 64-row steps), its codes written beside the picture they make. The
 // moves into the bands' first rows are an end of line (row 640 of three bands), a delta over a
 // hundred rows (row 960 of two) and the end of the bitmap or of the data (row 1280 of three).
+// The check keeps where the codes move into every 64th row for the bands; one code that moves
+// past millions of rows (here the end of the bitmap of a picture one pixel wide and 251 million
+// tall, a few bytes of file) keeps one entry, not one for every 64 rows.
+TEST(DibRleStarts, OneCodeMovingPastManyRowsKeepsOneEntry)
+{
+    formats::DibHeader header;
+    header.width = 1;
+    header.height = 0x0F000000;
+    header.bitCount = 4;
+    header.compression = formats::DibCompression::Rle4;
+    const std::vector<std::uint8_t> codes = {0x02, 0x11, 0x00, 0x02, 0x00, 0x80, 0x00, 0x01};  // a run, a delta up 128, the end
+    std::string damage;
+    formats::RleRowStarts rows;
+    ASSERT_FALSE(formats::checkRle(header, codes, damage, rows));
+    EXPECT_LE(rows.entries.size(), 3u);
+    EXPECT_EQ(rows.at(1).pos, 2u);  // rows 64 and 128: the delta's
+    EXPECT_EQ(rows.at(2).pos, 2u);
+    EXPECT_EQ(rows.at(3).pos, 6u);  // row 192 and all above it: the end's
+    EXPECT_EQ(rows.at(0x0F000000 / 64 - 1).pos, 6u);
+}
+
 TEST_F(DibRle, LargePicturesPaintedInBandsMatchTheirCodes)
 {
     constexpr int width = 1200;
