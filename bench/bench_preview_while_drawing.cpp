@@ -18,6 +18,7 @@
 #include <QImage>
 
 #include "app/Startup.h"
+#include "bench/BenchFiles.h"
 #include "bench/BigMetafile.h"
 #include "forms/Unit1.h"
 #include "forms/ViewWin.h"
@@ -28,11 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteBytes(const fs::path& path, const wmfbuilder::Bytes& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 wmfbuilder::Bytes SmallMetafile()
 {
     wmfbuilder::WmfBuilder b;
@@ -41,17 +37,6 @@ wmfbuilder::Bytes SmallMetafile()
     for (int i = 0; i < 1500; ++i)
         b.rectangle(i % 50 * 40, i / 50 * 50, i % 50 * 40 + 30, i / 50 * 50 + 40).ellipse(i % 50 * 40, i / 50 * 50, i % 50 * 40 + 20, i / 50 * 50 + 20);
     return b.build();
-}
-
-void WriteBitmap(const fs::path& path)
-{
-    QImage image(2000, 1500, QImage::Format_RGB888);
-    for (int y = 0; y < image.height(); ++y) {
-        std::uint8_t* line = image.scanLine(y);
-        for (int x = 0; x < image.width() * 3; ++x)
-            line[x] = std::uint8_t(x * 5 + y * 11);
-    }
-    image.save(QString::fromStdString(path.string()), "BMP");
 }
 
 int IndexOf(const std::string& name)
@@ -110,9 +95,9 @@ int main(int argc, char** argv)
     std::string base = (fs::temp_directory_path() / "pictavo-bench-preview-XXXXXX").string();
     if (!::mkdtemp(base.data()))
         return 1;
-    WriteBytes(fs::path(base) / "big.wmf", bench::BigMetafile());
-    WriteBytes(fs::path(base) / "other.wmf", SmallMetafile());
-    WriteBitmap(fs::path(base) / "other.bmp");
+    bench::WriteBytes(fs::path(base) / "big.wmf", bench::BigMetafile());
+    bench::WriteBytes(fs::path(base) / "other.wmf", SmallMetafile());
+    bench::WriteBitmap(fs::path(base) / "other.bmp", 2000, 1500);
     Form1->DirectoryListBox1->SetDirectory(win::HostToDosPath(fs::path(base)));
     Form1->FileListBox1->SetMask("*.*");  // the filter shows one kind at a time; here all three
     vcl::Application->ProcessMessages();

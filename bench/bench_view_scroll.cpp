@@ -24,29 +24,13 @@
 #include "forms/ViewWin.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Drives.h"
+#include "bench/BenchFiles.h"
 #include "bench/BigMetafile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 constexpr int kSide = bench::bigMetafileSide;
-
-void WriteMetafile(const fs::path& path)
-{
-    const wmfbuilder::Bytes bytes = bench::BigMetafile();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-void WriteBitmap(const fs::path& path)
-{
-    QImage image(kSide, kSide, QImage::Format_RGB888);
-    for (int y = 0; y < kSide; ++y) {
-        std::uint8_t* line = image.scanLine(y);
-        for (int x = 0; x < kSide * 3; ++x)
-            line[x] = std::uint8_t(x * 7 + y * 13);
-    }
-    image.save(QString::fromStdString(path.string()), "BMP");
-}
 
 void ScrollStep(benchmark::State& state, const std::string& dosPath, std::chrono::seconds look)
 {
@@ -103,8 +87,8 @@ int main(int argc, char** argv)
     std::string base = (fs::temp_directory_path() / "pictavo-bench-scroll-XXXXXX").string();
     if (!::mkdtemp(base.data()))
         return 1;
-    WriteMetafile(fs::path(base) / "big.wmf");
-    WriteBitmap(fs::path(base) / "big.bmp");
+    bench::WriteBytes(fs::path(base) / "big.wmf", bench::BigMetafile());
+    bench::WriteBitmap(fs::path(base) / "big.bmp", kSide, kSide);
     const std::string wmf = win::HostToDosPath(fs::path(base) / "big.wmf");
     const std::string bmp = win::HostToDosPath(fs::path(base) / "big.bmp");
     // The view's window is made and mapped once before anything is timed: the first picture to
